@@ -1,0 +1,116 @@
+// PLY reader: parses a PLY header into elements with merged properties, and reads the
+// element data (ASCII, binary little- or big-endian) into caller-provided targets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum PlyError {
+    NNP_READ_OK = 0,
+    NNP_OPEN_FAILED = 1,
+    NNP_NOT_PLY = 2,
+    NNP_BAD_FORMAT = 4,
+};
+
+enum PlyType {
+    NNP_UNKNOWN_TYPE = 0,
+    NNP_FLOAT = 0x1,
+    NNP_DOUBLE = 0x2,
+    NNP_CHAR = 0x10,
+    NNP_SHORT = 0x20,
+    NNP_INT = 0x40,
+    NNP_UCHAR = 0x100,
+    NNP_USHORT = 0x200,
+    NNP_UINT = 0x400,
+    NNP_LIST_UCHAR_UINT = 0x1000,
+    NNP_LIST_CHAR_UINT = 0x2000,
+    NNP_LIST_UCHAR_INT = 0x4000,
+    NNP_LIST_CHAR_INT = 0x8000,
+};
+
+enum PlyEntity {
+    NNP_OTHER = 0,
+    NNP_POSITION_X = 0x1,
+    NNP_POSITION_Y = 0x2,
+    NNP_POSITION_Z = 0x4,
+    NNP_POSITION = 0x7,
+    NNP_NORMAL_X = 0x10,
+    NNP_NORMAL_Y = 0x20,
+    NNP_NORMAL_Z = 0x40,
+    NNP_NORMAL = 0x70,
+    NNP_COLOR_RED = 0x100,
+    NNP_COLOR_GREEN = 0x200,
+    NNP_COLOR_BLUE = 0x400,
+    NNP_COLOR_ALPHA = 0x800,
+    NNP_COLOR_RGB = 0x700,
+    NNP_COLOR_RGBA = 0xF00,
+    NNP_RADIUS = 0x1000,
+    NNP_SCALE = 0x2000,
+    NNP_QUALITY = 0x4000,
+    NNP_REFLECTANCE = 0x8000,
+    NNP_VERTEX_INDICES = 0x20000,
+};
+
+// Value type of a target's destination array.
+enum PlyValueType {
+    NNP_TARGET_FLOAT = 0,  // 32-bit float
+    NNP_TARGET_INT32 = 1,  // 32-bit signed int
+};
+
+struct PlyProperty {
+    int type = NNP_UNKNOWN_TYPE;
+    int entity = NNP_OTHER;
+};
+
+struct PlyElement {
+    std::string name;  // lower-case
+    int count = 0;     // rows as written in the header
+    std::vector<PlyProperty> properties;
+};
+
+struct PlyHeader {
+    int error = NNP_READ_OK;
+    bool binary = false;
+    bool bigEndian = false;
+    std::vector<PlyElement> elements;
+};
+
+// One requested entity of one element: row r is stored at data[r*components ...].
+// The array must hold the element's count rows; the reader never stores more.
+struct PlyTarget {
+    int written = 0;
+    int entity = NNP_OTHER;
+    void* data = nullptr;
+    int valueType = NNP_TARGET_FLOAT;
+    int components = 0;
+};
+
+inline PlyTarget MakeFloatTarget(int entity, float* data, int components) {
+    PlyTarget t;
+    t.entity = entity;
+    t.data = data;
+    t.valueType = NNP_TARGET_FLOAT;
+    t.components = components;
+    return t;
+}
+
+inline PlyTarget MakeIntTarget(int entity, int32_t* data, int components) {
+    PlyTarget t;
+    t.entity = entity;
+    t.data = data;
+    t.valueType = NNP_TARGET_INT32;
+    t.components = components;
+    return t;
+}
+
+PlyHeader ReadPlyHeader(const char* path);
+int ElementCount(const PlyHeader& header, const char* name);
+int PlyTypeSize(const PlyProperty& property);
+int ComponentCount(const PlyProperty& property);
+
+// Reads the "vertex" rows into vertexTargets and the "face" rows into faceTargets (which may
+// be empty); every other element is skipped. False on a header error or a failed reopen.
+bool ReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
+                 std::vector<PlyTarget>& faceTargets);

@@ -1,0 +1,46 @@
+#include "render/binding.h"
+
+#include "app/globals.h"
+
+// A stream the program does not read (location -1) is left out: the GL would only raise
+// GL_INVALID_VALUE for it and change nothing.
+static void BindFloatStream(GLuint buffer, const char* name, int components) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLint location = glGetAttribLocation(ActiveProgram, name);
+    if (location < 0) return;
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(location);
+}
+
+void BindHHAttributes() {
+    glBindVertexArray(HHVao);
+    BindFloatStream(HHBuffers[0], "in_position", 3);
+    BindFloatStream(HHBuffers[1], "color", 4);
+    BindFloatStream(HHBuffers[2], "nvec", 3);
+    BindFloatStream(HHBuffers[3], "SplatRad", 1);
+    BindFloatStream(HHBuffers[4], "Vind", 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+}
+
+void SetIdentityModelMatrix() {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE,
+                       identity);
+}
+
+void BindElephAttributes() {
+    glBindVertexArray(ElephVao);
+    const GLuint* pair = ElephFrameBuffers[ElephFrame - 1];
+    BindFloatStream(pair[0], "in_position", 3);
+    BindFloatStream(pair[1], "nvec", 3);
+    BindFloatStream(ElephRadiusBuffer, "SplatRad", 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ElephElementBuffer);
+}
+
+void BindElephWithModel() {
+    glBindVertexArray(ElephVao);
+    BindElephAttributes();
+    float model[16];
+    for (int i = 0; i < 16; ++i) model[i] = ElephModelMatrix[i];
+    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
+}

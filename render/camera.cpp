@@ -1,0 +1,66 @@
+#include "render/camera.h"
+
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/globals.h"
+#include "render/programs.h"
+
+glm::mat4 MatrixFromArray(const float m[16]) { return glm::make_mat4(m); }
+
+void MatrixToArray(const glm::mat4& m, float out[16]) {
+    std::memcpy(out, glm::value_ptr(m), 16 * sizeof(float));
+}
+
+glm::mat4 StartProjection(int width, int height) {
+    const float aspect = static_cast<float>(static_cast<double>(width) / height);
+    return glm::perspective(90.0f * DegreesToRadians, aspect, 1.0f, 100.0f);
+}
+
+glm::mat4 StartView(const float boundsMin[3], const float boundsMax[3], const float center[3]) {
+    const float depth = boundsMax[2] - boundsMin[2];
+    // The x offset comes from the z extent: it puts the house centre a little right of the
+    // line of sight, a quarter of the hall's depth in front of the eye.
+    const glm::vec3 e(0.02f * depth - center[0], -center[1], -center[2] - 0.25f * depth);
+    return glm::translate(glm::mat4(1.0f), e);
+}
+
+glm::mat4 StartElephPose() {
+    const glm::mat4 identity(1.0f);
+    const glm::mat4 t = glm::translate(identity, glm::vec3(-148.0f, -18.05f, 129.0f));
+    const glm::mat4 rc = glm::rotate(identity, 90.0f * DegreesToRadians, glm::vec3(0, 0, -1));
+    const glm::mat4 rb = glm::rotate(identity, 90.0f * DegreesToRadians, glm::vec3(0, 1, 0));
+    const glm::mat4 ra = glm::rotate(identity, -90.0f * DegreesToRadians, glm::vec3(1, 0, 0));
+    const glm::mat4 s = glm::scale(identity, glm::vec3(2.0f, 2.0f, 2.0f));
+    return (((t * rc) * rb) * ra) * s;
+}
+
+void InitCamera() {
+    MatrixToArray(StartProjection(WindowWidth, WindowHeight), ProjectionMatrix);
+    MatrixToArray(StartView(HHBoundsMin, HHBoundsMax, HHCenter), ViewMatrix);
+    MatrixToArray(StartElephPose(), ElephModelMatrix);
+    SetProjectionUniforms();
+    SetDisplayViewUniforms();
+    SelectProgram(0);
+}
+
+// Rows 0-7 draw collision layers, rows 8-12 the display; all 13 take the projection.
+static void UploadMatrix(int first, int last, const char* name, const float matrix[16]) {
+    const GLuint programs[13] = {FrontBackProgram, VisFrontProgram,   BlenderFrontProgram,
+                                 VisFullProgram,   Vis2FullProgram,   LyrFullProgram,
+                                 BackFullProgram,  BlenderFullProgram, HHVisProgram,
+                                 HHBlndProgram,    ElephVisProgram,   ElephBlndProgram,
+                                 ElephMeshProgram};
+    for (int i = first; i < last; ++i) {
+        SelectProgram(programs[i]);
+        glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, name), 1, GL_FALSE, matrix);
+    }
+}
+
+void SetProjectionUniforms() { UploadMatrix(0, 13, "projection_matrix", ProjectionMatrix); }
+
+void SetCollisionViewUniforms() { UploadMatrix(0, 8, "view_matrix", ViewMatrix); }
+
+void SetDisplayViewUniforms() { UploadMatrix(8, 13, "view_matrix", ViewMatrix); }

@@ -1,0 +1,29 @@
+// The GPU program set: building the 22 programs from their shader files, making one
+// current, and the uniforms that never change after start-up.
+#pragma once
+
+#include <GL/glew.h>
+
+// Stores the program in ActiveProgram and makes it current; the only way programs change.
+void SelectProgram(GLuint program);
+
+// The whole file as a NUL-terminated heap buffer (caller frees with delete[]), or null when
+// the file is missing, unreadable or empty.
+char* ReadTextFile(const char* path);
+
+// Builds "shaders/" + directory + name + "Sh.vert"/"Sh.frag" into one program stored in
+// *handle. Compile and link failures are reported on standard error; start-up goes on.
+void LoadProgram(const char* name, const char* directory, GLuint* handle);
+
+// The 22 LoadProgram calls in build order.
+void BuildPrograms();
+
+// "ratio" = CheckerRatio in DistanceProgram, RejectorProgram, CheckerProgram (left current).
+void SetRatioUniform();
+
+// "WidthV", "HeightV", "WidthF", "HeightF" = the start-up window size in the twelve
+// model-drawing programs that need it; then no program is current.
+void SetSizeUniforms();
+
+// Sets an integer (or sampler) uniform of ActiveProgram, looked up by name now.
+void SetUniformInt(const char* name, int value);

@@ -1,0 +1,69 @@
+#include "render/targets.h"
+
+#include "app/globals.h"
+#include "render/programs.h"
+
+void CreateScreenQuad() {
+    static const float corners[12] = {-1.0f, -1.0f, 0.5f, -1.0f, 1.0f,  0.5f,
+                                      1.0f,  1.0f,  0.5f, 1.0f,  -1.0f, 0.5f};
+    glGenVertexArrays(1, &QuadVao);
+    glBindVertexArray(QuadVao);
+    glGenBuffers(1, &QuadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, QuadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    SelectProgram(0);
+}
+
+// Nearest filtering: every pass reads exactly the texel of its own pixel.
+static void SetLayerSampling() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void CreateRenderTargets() {
+    const int width = WindowWidth;
+    const int height = WindowHeight;
+    glGenFramebuffers(1, &SceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glGenTextures(7, SceneTextures);
+    for (int k = 0; k < 7; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, SceneTextures[k]);
+        SetLayerSampling();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + k, GL_TEXTURE_2D,
+                               SceneTextures[k], 0);
+    }
+    glGenRenderbuffers(1, &SceneDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, SceneDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              SceneDepthBuffer);
+
+    glGenFramebuffers(1, &CountFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
+    glGenTextures(1, &CountTexture);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, CountTexture);
+    SetLayerSampling();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, height, 0, GL_RGBA_INTEGER,
+                 GL_UNSIGNED_INT, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, CountTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void DrawScreenQuad() {
+    glBindVertexArray(QuadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, QuadVbo);
+    const GLint location = glGetAttribLocation(ActiveProgram, "in_position");
+    if (location >= 0) {  // a program without it draws nothing useful; -1 would be a GL error
+        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(location);
+    }
+    glDrawArrays(GL_QUADS, 0, 4);
+    glFlush();
+}

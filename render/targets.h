@@ -1,0 +1,13 @@
+// Render targets and the screen quad: the seven-layer scene framebuffer, the counting
+// framebuffer, and the quad every full-screen pass draws.
+#pragma once
+
+// Seven RGBA32F layers (unit k = attachment k) and a 24-bit depth buffer in SceneFbo, one
+// RGBA32UI layer on unit 7 in CountFbo, all WindowWidth x WindowHeight at the time of the call.
+void CreateRenderTargets();
+
+// The four corners of normalised device space at depth 0.5, in QuadVao/QuadVbo.
+void CreateScreenQuad();
+
+// Draws the quad with ActiveProgram into whatever framebuffer and draw buffers are bound.
+void DrawScreenQuad();

@@ -1,0 +1,6 @@
+#version 130
+// CD/full/NormalizerFull: placeholder that writes a constant colour.
+
+void main() {
+    gl_FragData[0] = vec4(0.0, 0.0, 0.0, 1.0);
+}

@@ -1,0 +1,7 @@
+#version 130
+// Render/HH/Nrm: placeholder that passes the screen quad through.
+in vec3 in_position;
+
+void main() {
+    gl_Position = vec4(in_position, 1.0);
+}

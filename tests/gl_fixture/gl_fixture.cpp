@@ -1,0 +1,40 @@
+#include "gl_fixture.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+void OpenTestWindow() {
+    static bool open = false;
+    if (open) return;
+    int argc = 1;
+    char title[] = "layercd-test";
+    char* argv[] = {title, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(1024, 1024);
+    glutInitWindowPosition(0, 0);
+    glutCreateWindow(title);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    open = true;
+}
+
+void ReadTextureFloats(GLuint texture, int width, int height, float* out) {
+    (void)width;
+    (void)height;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, out);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+
+void ReadPixelBytes(int x, int y, unsigned char out[4]) {
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
+}
+
+int RunGLTests(int argc, char** argv, void (*setUp)()) {
+    ::testing::InitGoogleTest(&argc, argv);
+    OpenTestWindow();
+    if (setUp != nullptr) setUp();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,19 @@
+// A real GL context for tests: one hidden-from-nobody freeglut window of the program's size,
+// created once per test process, with the context current on the calling thread.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+
+// Creates the window (title "layercd-test") once; later calls do nothing.
+void OpenTestWindow();
+
+// The RGBA float texels of level 0 of a 2-D texture.
+void ReadTextureFloats(GLuint texture, int width, int height, float* out);
+
+// Reads one pixel of the current read framebuffer as RGBA bytes.
+void ReadPixelBytes(int x, int y, unsigned char out[4]);
+
+// A GoogleTest main: opens the window, runs setUp (when given) once, then every test.
+int RunGLTests(int argc, char** argv, void (*setUp)() = nullptr);

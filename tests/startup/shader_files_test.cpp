@@ -1,0 +1,172 @@
+// Reading shader files: the order of the 44 reads, text as it lies in the file, and the
+// failures (missing, empty, broken sources) that start-up reports and survives.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "render/programs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch working directory with a copy of the shader tree; the test runs inside it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/layercd-shaders-XXXXXX";
+        path_ = mkdtemp(pattern);
+        old_ = fs::current_path();
+        fs::copy(old_ / "shaders", path_ / "shaders", fs::copy_options::recursive);
+        fs::current_path(path_);
+    }
+    ~ScratchDir() {
+        fs::current_path(old_);
+        fs::remove_all(path_);
+    }
+    void Write(const std::string& relative, const std::string& bytes) {
+        std::ofstream out(path_ / relative, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+private:
+    fs::path path_;
+    fs::path old_;
+};
+
+std::string Slurp(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+GLint LinkStatus(GLuint program) {
+    GLint linked = -1;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked;
+}
+
+TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
+    ScratchDir scratch;
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    std::map<int, std::string> dirs;
+    for (const char* dir :
+         {"CD/checkers/", "CD/front/", "CD/full/", "Render/HH/", "Render/Eleph/", "Render/"}) {
+        const int wd = inotify_add_watch(watch, (std::string("shaders/") + dir).c_str(), IN_OPEN);
+        ASSERT_GE(wd, 0) << dir;
+        dirs[wd] = dir;
+    }
+    GLuint* handles[22] = {&CheckerProgram,  &RejectorProgram,    &DistanceProgram,
+                           &FrontBackProgram, &VisFrontProgram,   &BlenderFrontProgram,
+                           &NormalizerFrontProgram, &VisFullProgram, &LyrFullProgram,
+                           &CtrFullProgram,  &BackFullProgram,    &BlenderFullProgram,
+                           &NormalizerFullProgram, &Vis2FullProgram, &HHVisProgram,
+                           &HHBlndProgram,   &HHNrmProgram,       &ElephVisProgram,
+                           &ElephBlndProgram, &ElephNrmProgram,   &ElephMeshProgram,
+                           &MrgProgram};
+    GLuint saved[22];
+    for (int i = 0; i < 22; ++i) saved[i] = *handles[i];
+    BuildPrograms();
+    for (int i = 0; i < 22; ++i) *handles[i] = saved[i];
+
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(watch, buffer, sizeof(buffer));
+        if (got <= 0) break;
+        for (char* p = buffer; p < buffer + got;) {
+            auto* event = reinterpret_cast<inotify_event*>(p);
+            const std::string file = dirs[event->wd] + (event->len ? event->name : "");
+            // Each file is opened twice in a row (its length, then its text): count it once.
+            if (event->len && (opened.empty() || opened.back() != file)) opened.push_back(file);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    const char* table[22][2] = {
+        {"CD/checkers/", "Checker"},       {"CD/checkers/", "Rejector"},
+        {"CD/checkers/", "Distance"},      {"CD/checkers/", "FrontBack"},
+        {"CD/front/", "VisFront"},         {"CD/front/", "BlenderFront"},
+        {"CD/front/", "NormalizerFront"},  {"CD/full/", "VisFull"},
+        {"CD/full/", "LyrFull"},           {"CD/full/", "CtrFull"},
+        {"CD/full/", "BackFull"},          {"CD/full/", "BlenderFull"},
+        {"CD/full/", "NormalizerFull"},    {"CD/full/", "Vis2Full"},
+        {"Render/HH/", "Vis"},             {"Render/HH/", "Blnd"},
+        {"Render/HH/", "Nrm"},             {"Render/Eleph/", "Vis"},
+        {"Render/Eleph/", "Blnd"},         {"Render/Eleph/", "Nrm"},
+        {"Render/Eleph/", "Mesh"},         {"Render/", "Mrg"}};
+    std::vector<std::string> expected;
+    for (const auto& row : table) {
+        expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");
+        expected.push_back(std::string(row[0]) + row[1] + "Sh.frag");
+    }
+    EXPECT_EQ(opened, expected);
+}
+
+TEST(ShaderFiles, TextComesBackAsItLiesIncludingCrLf) {
+    ScratchDir scratch;
+    const std::string crlf = "#version 130\r\n// a comment\r\nvoid main() {}\r\n";
+    scratch.Write("crlf.txt", crlf);
+    char* text = ReadTextFile("crlf.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), crlf);
+    delete[] text;
+    scratch.Write("one.txt", "x");
+    text = ReadTextFile("one.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "x");
+    delete[] text;
+}
+
+TEST(ShaderFiles, MissingOrEmptyFileGivesNull) {
+    ScratchDir scratch;
+    EXPECT_EQ(ReadTextFile("no-such-file.vert"), nullptr);
+    EXPECT_EQ(ReadTextFile(nullptr), nullptr);
+    scratch.Write("empty.vert", "");
+    EXPECT_EQ(ReadTextFile("empty.vert"), nullptr);
+}
+
+TEST(ShaderFiles, CrLfShadersCompileAndLink) {
+    ScratchDir scratch;
+    std::string vert = Slurp("shaders/Render/MrgSh.vert");
+    std::string frag = Slurp("shaders/Render/MrgSh.frag");
+    auto toCrLf = [](std::string s) {
+        std::string out;
+        for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    scratch.Write("shaders/Render/CrLfSh.vert", toCrLf(vert));
+    scratch.Write("shaders/Render/CrLfSh.frag", toCrLf(frag));
+    GLuint program = 0;
+    LoadProgram("CrLf", "Render/", &program);
+    EXPECT_EQ(LinkStatus(program), GL_TRUE);
+}
+
+TEST(ShaderFiles, FailuresAreReportedWithTheFileAndStartUpGoesOn) {
+    ScratchDir scratch;
+    scratch.Write("shaders/Render/BrokenSh.vert", "#version 130\nvoid main() { nonsense; }\n");
+    scratch.Write("shaders/Render/BrokenSh.frag", "");
+    GLuint program = 0;
+    ::testing::internal::CaptureStderr();
+    LoadProgram("Broken", "Render/", &program);
+    LoadProgram("Absent", "Render/", &program);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("shaders/Render/BrokenSh.vert: compile failed"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("nonsense"), std::string::npos) << "driver log is shown: " << report;
+    EXPECT_NE(report.find("shaders/Render/BrokenSh.frag: missing or empty"), std::string::npos);
+    EXPECT_NE(report.find("shaders/Render/AbsentSh.vert: missing or empty"), std::string::npos);
+    EXPECT_NE(report.find("shaders/Render/Absent: link failed"), std::string::npos);
+    EXPECT_NE(program, 0u) << "the failed program is still stored";
+    EXPECT_EQ(LinkStatus(program), GL_FALSE);
+}
+
+}  // namespace

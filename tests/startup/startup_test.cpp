@@ -1,0 +1,151 @@
+// Start-up in a real context: the program set, its fixed uniforms, the render targets and
+// what a reshape may and may not change.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "render/programs.h"
+
+namespace {
+
+struct NamedProgram {
+    const char* name;
+    GLuint* handle;
+};
+
+const NamedProgram AllPrograms[22] = {
+    {"Checker", &CheckerProgram},        {"Rejector", &RejectorProgram},
+    {"Distance", &DistanceProgram},      {"FrontBack", &FrontBackProgram},
+    {"VisFront", &VisFrontProgram},      {"BlenderFront", &BlenderFrontProgram},
+    {"NormalizerFront", &NormalizerFrontProgram}, {"VisFull", &VisFullProgram},
+    {"LyrFull", &LyrFullProgram},        {"CtrFull", &CtrFullProgram},
+    {"BackFull", &BackFullProgram},      {"BlenderFull", &BlenderFullProgram},
+    {"NormalizerFull", &NormalizerFullProgram}, {"Vis2Full", &Vis2FullProgram},
+    {"HHVis", &HHVisProgram},            {"HHBlnd", &HHBlndProgram},
+    {"HHNrm", &HHNrmProgram},            {"ElephVis", &ElephVisProgram},
+    {"ElephBlnd", &ElephBlndProgram},    {"ElephNrm", &ElephNrmProgram},
+    {"ElephMesh", &ElephMeshProgram},    {"Mrg", &MrgProgram},
+};
+
+GLuint* const SizedPrograms[12] = {
+    &FrontBackProgram, &VisFrontProgram, &BlenderFrontProgram, &VisFullProgram,
+    &Vis2FullProgram,  &LyrFullProgram,  &BackFullProgram,     &BlenderFullProgram,
+    &HHVisProgram,     &HHBlndProgram,   &ElephVisProgram,     &ElephBlndProgram,
+};
+
+GLint CurrentProgram() {
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    return current;
+}
+
+GLint UniformInt(GLuint program, const char* name) {
+    GLint value = -12345;
+    glGetUniformiv(program, glGetUniformLocation(program, name), &value);
+    return value;
+}
+
+// main has run InitScene before the first test.
+class StartupTest : public ::testing::Test {};
+
+TEST_F(StartupTest, ContextOffersOpenGL30) {
+    int major = 0;
+    int minor = 0;
+    ASSERT_TRUE(ReadGLVersion(&major, &minor));
+    EXPECT_GE(major, 3);
+}
+
+TEST_F(StartupTest, TwentyTwoDistinctLinkedPrograms) {
+    std::set<GLuint> seen;
+    for (const NamedProgram& p : AllPrograms) {
+        SCOPED_TRACE(p.name);
+        ASSERT_NE(*p.handle, 0u);
+        EXPECT_TRUE(glIsProgram(*p.handle));
+        GLint linked = GL_FALSE;
+        glGetProgramiv(*p.handle, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        seen.insert(*p.handle);
+    }
+    EXPECT_EQ(seen.size(), 22u);
+    EXPECT_EQ(ActiveProgram, 0u) << "start-up ends with no program current";
+    EXPECT_EQ(CurrentProgram(), 0);
+}
+
+TEST_F(StartupTest, CheckersHoldRatio) {
+    for (GLuint program : {CheckerProgram, RejectorProgram, DistanceProgram}) {
+        float ratio = -1.0f;
+        glGetUniformfv(program, glGetUniformLocation(program, "ratio"), &ratio);
+        EXPECT_FLOAT_EQ(ratio, 0.05f);
+    }
+}
+
+void ExpectSizeUniforms(int width, int height) {
+    for (GLuint* program : SizedPrograms) {
+        SCOPED_TRACE(*program);
+        EXPECT_EQ(UniformInt(*program, "WidthV"), width);
+        EXPECT_EQ(UniformInt(*program, "HeightV"), height);
+        EXPECT_EQ(UniformInt(*program, "WidthF"), width);
+        EXPECT_EQ(UniformInt(*program, "HeightF"), height);
+    }
+}
+
+TEST_F(StartupTest, SizeUniformsHoldStartSize) { ExpectSizeUniforms(1024, 1024); }
+
+TEST_F(StartupTest, ActiveProgramFollowsEverySelection) {
+    SetRatioUniform();
+    EXPECT_EQ(ActiveProgram, CheckerProgram);
+    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(CheckerProgram));
+    SetSizeUniforms();
+    EXPECT_EQ(ActiveProgram, 0u);
+    EXPECT_EQ(CurrentProgram(), 0);
+    SelectProgram(MrgProgram);
+    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(MrgProgram));
+    SelectProgram(0);
+    EXPECT_EQ(CurrentProgram(), 0);
+}
+
+TEST_F(StartupTest, RenderTargetsAreSevenFloatLayersAndOneCounter) {
+    for (int k = 0; k < 8; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        const GLuint expected = k < 7 ? SceneTextures[k] : CountTexture;
+        EXPECT_EQ(static_cast<GLuint>(bound), expected) << "unit " << k;
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format, k < 7 ? GL_RGBA32F : GL_RGBA32UI) << "unit " << k;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+TEST_F(StartupTest, ReshapeChangesSizeAndViewportOnly) {
+    float projection[16];
+    for (int i = 0; i < 16; ++i) projection[i] = ProjectionMatrix[i];
+    ReshapeWindow(800, 512);
+    EXPECT_EQ(WindowWidth, 800);
+    EXPECT_EQ(WindowHeight, 512);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 512);
+    ExpectSizeUniforms(1024, 1024);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(ProjectionMatrix[i], projection[i]);
+    for (int k = 0; k < 8; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, 1024);
+        EXPECT_EQ(height, 1024);
+    }
+    ReshapeWindow(1024, 1024);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages layercd builds, tests and demonstrates with, when missing.
+set -e
+PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev \
+libgl1-mesa-dri mesa-utils xvfb xauth x11-apps xdotool imagemagick libpng-dev libcgal-dev \
+libgtest-dev libbenchmark-dev clang"
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
