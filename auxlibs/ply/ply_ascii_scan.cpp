@@ -1,0 +1,155 @@
+// ASCII number scanning with the results of fscanf, but parsed from the block buffer. Plain
+// decimal numbers, by far the common case, are converted with std::from_chars (correctly
+// rounded, as strtof and strtod are); any other text (hex floats, inf, nan, overlong integers,
+// numbers glued to other characters) is handed to sscanf on a copy of the word, so the unusual
+// cases follow the C library exactly.
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "ply_steps.h"
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Moves to the first non-space byte; false at the end of the file.
+bool SkipAsciiSpace(PlyStream& stream) {
+    for (;;) {
+        while (stream.pos < stream.end && IsSpace(stream.buffer[stream.pos])) ++stream.pos;
+        if (stream.pos < stream.end) return true;
+        if (!FillPlyStream(stream, 1)) return false;
+    }
+}
+
+// Index of the first space after the word at pos (or of the end of the file). No number that
+// fscanf reads contains a space, so the word bounds every scan.
+size_t AsciiWordEnd(PlyStream& stream) {
+    size_t i = stream.pos;
+    for (;;) {
+        while (i < stream.end && !IsSpace(stream.buffer[i])) ++i;
+        if (i < stream.end) return i;
+        size_t offset = i - stream.pos;
+        if (!FillPlyStream(stream, offset + 1)) return stream.end;
+        i = stream.pos + offset;
+    }
+}
+
+// [+-] digits [. digits] [e [+-] digits], nothing else, at least one mantissa digit.
+bool IsPlainDecimal(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int digits = 0;
+    while (p < end && IsDigit(*p)) ++p, ++digits;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p)) ++p, ++digits;
+    }
+    if (digits == 0) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        int exponentDigits = 0;
+        while (p < end && IsDigit(*p)) ++p, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    return p == end;
+}
+
+// sscanf on a copy of the word; consumed is what fscanf would have taken from the stream.
+template <typename T>
+bool ScanWordWithLibrary(const char* begin, const char* end, const char* format, T* value,
+                         size_t* consumed) {
+    std::string word(begin, end);
+    std::string withCount = std::string(format) + "%n";
+    int n = 0;
+    if (sscanf(word.c_str(), withCount.c_str(), value, &n) != 1) return false;
+    *consumed = static_cast<size_t>(n);
+    return true;
+}
+
+template <typename T>
+bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
+    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
+    size_t wordEnd = AsciiWordEnd(stream);
+    const char* begin = stream.buffer.data() + stream.pos;
+    const char* end = stream.buffer.data() + wordEnd;
+    stream.midLine = true;
+    if (IsPlainDecimal(begin, end)) {
+        const char* digits = *begin == '+' ? begin + 1 : begin;
+        T v;
+        std::from_chars_result r = std::from_chars(digits, end, v);
+        if (r.ec == std::errc() && r.ptr == end) {
+            *value = v;
+            stream.pos = wordEnd;
+            return true;
+        }
+    }
+    size_t consumed = 0;
+    if (!ScanWordWithLibrary(begin, end, format, value, &consumed)) return false;
+    stream.pos += consumed;
+    return true;
+}
+
+}  // namespace
+
+bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
+    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
+    size_t wordEnd = AsciiWordEnd(stream);
+    const char* begin = stream.buffer.data() + stream.pos;
+    const char* end = stream.buffer.data() + wordEnd;
+    stream.midLine = true;
+    const char* p = begin;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* digits = p;
+    uint64_t magnitude = 0;
+    while (p < end && IsDigit(*p) && p - digits < 19) magnitude = magnitude * 10 + (*p++ - '0');
+    bool moreDigits = p < end && IsDigit(*p);
+    if (p > digits && !moreDigits) {
+        // Up to 18 digits: no overflow of the long that fscanf converts through, and both
+        // "%d" and "%u" then store the low 32 bits of the signed value.
+        int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        *bits = static_cast<uint32_t>(v);
+        stream.pos += static_cast<size_t>(p - begin);
+        return true;
+    }
+    size_t consumed = 0;
+    if (isUnsigned) {
+        unsigned v = 0;
+        if (!ScanWordWithLibrary(begin, end, "%u", &v, &consumed)) return false;
+        *bits = v;
+    } else {
+        int v = 0;
+        if (!ScanWordWithLibrary(begin, end, "%d", &v, &consumed)) return false;
+        *bits = static_cast<uint32_t>(v);
+    }
+    stream.pos += consumed;
+    return true;
+}
+
+bool ScanAsciiFloat(PlyStream& stream, float* value) {
+    return ScanAsciiReal(stream, value, "%f");
+}
+
+bool ScanAsciiDouble(PlyStream& stream, double* value) {
+    return ScanAsciiReal(stream, value, "%lf");
+}
+
+bool SkipAsciiLine(PlyStream& stream) {
+    const size_t limit = kPlyLineBufferSize - 1;
+    FillPlyStream(stream, limit);  // short at the end of the file, which is fine
+    size_t available = stream.end - stream.pos;
+    if (available == 0) return false;
+    size_t n = available < limit ? available : limit;
+    const char* begin = stream.buffer.data() + stream.pos;
+    const void* newline = memchr(begin, '\n', n);
+    stream.pos += newline ? static_cast<const char*>(newline) - begin + 1 : n;
+    return true;
+}
