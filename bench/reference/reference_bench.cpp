@@ -1,0 +1,105 @@
+// Milliseconds per pose of the exact reference on a house of about 270,000 points, with an
+// elephant-sized mesh of 20,480 triangles at scale 2, as the pose tools see it.
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Subdivision_method_3/subdivision_methods_3.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/boost/graph/generators.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "cd/reference/poses.h"
+
+namespace {
+
+// A hall 60 x 15 x 60 with points every 0.2 units on floor, ceiling and walls.
+void AddHall(RefScene& scene) {
+    auto add = [&scene](float x, float y, float z) {
+        scene.housePoints.insert(scene.housePoints.end(), {x, y, z});
+    };
+    const float step = 0.2f;
+    for (int i = 0; i <= 300; ++i) {
+        const float a = -30 + step * i;
+        for (int j = 0; j <= 300; ++j) {
+            add(a, 0, -60 + step * j);
+            add(a, 15, -60 + step * j);
+        }
+        for (int j = 1; j < 75; ++j) {
+            add(a, step * j, -60);
+            add(a, step * j, 0);
+            add(-30, step * j, -60 + (a + 30));
+            add(30, step * j, -60 + (a + 30));
+        }
+    }
+}
+
+// A unit sphere of 20,480 triangles stands in for an elephant frame.
+void AddElephant(RefScene& scene) {
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+    Mesh mesh;
+    CGAL::make_icosahedron(mesh, Kernel::Point_3(0, 0, 0), 1.0);
+    CGAL::Subdivision_method_3::Loop_subdivision(mesh, CGAL::parameters::number_of_iterations(5));
+    std::vector<float> vertices;
+    for (Mesh::Vertex_index v : mesh.vertices()) {
+        const Kernel::Point_3& p = mesh.point(v);
+        const double length = std::sqrt(p.x() * p.x() + p.y() * p.y() + p.z() * p.z());
+        for (int a = 0; a < 3; ++a) vertices.push_back(static_cast<float>(p[a] / length));
+    }
+    for (Mesh::Face_index f : mesh.faces()) {
+        for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) {
+            scene.elephTriangles.push_back(static_cast<int32_t>(v.idx()));
+        }
+    }
+    scene.elephFrames.assign(RefFrameCount, vertices);
+}
+
+RefScene& Scene() {
+    static RefScene scene;
+    if (scene.elephFrames.empty()) {
+        AddHall(scene);
+        AddElephant(scene);
+    }
+    return scene;
+}
+
+// Height of the elephant's centre above the floor: 2.0 stands on it, 1.8 sinks in.
+void BM_ReferencePerPose(benchmark::State& state) {
+    RefScene& scene = Scene();
+    float view[16], projection[16];
+    RefStartView(scene, view);
+    RefStartProjection(projection);
+    const float height = static_cast<float>(state.range(0)) / 10.0f;
+    const float translation[3] = {1.0f, height, -25.0f};
+    float model[16];
+    RefPoseMatrix(translation, 30.0f, model);
+    ComputeReference(scene, 1, model, view, projection);  // builds the frame's tree once
+    RefAnswer answer;
+    for (auto _ : state) {
+        answer = ComputeReference(scene, 1, model, view, projection);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["measured"] = answer.measuredPoints;
+    state.counters["points"] = static_cast<double>(scene.housePoints.size() / 3);
+}
+BENCHMARK(BM_ReferencePerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// The first pose of a frame also builds that frame's tree.
+void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
+    RefScene& scene = Scene();
+    float view[16], projection[16];
+    RefStartView(scene, view);
+    RefStartProjection(projection);
+    const float translation[3] = {1.0f, 2.2f, -25.0f};
+    float model[16];
+    RefPoseMatrix(translation, 30.0f, model);
+    for (auto _ : state) {
+        scene.shapes.clear();
+        benchmark::DoNotOptimize(ComputeReference(scene, 1, model, view, projection));
+    }
+}
+BENCHMARK(BM_ReferenceFirstPoseOfAFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+#include "cd/reference/ref_shape.h"
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Side_of_triangle_mesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+using Mesh = CGAL::Surface_mesh<Point>;
+using Primitive = CGAL::AABB_face_graph_triangle_primitive<Mesh>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+using Side = CGAL::Side_of_triangle_mesh<Mesh, Kernel>;
+
+struct RefFrameShape {
+    Mesh mesh;
+    Tree tree;
+    std::unique_ptr<Side> side;  // made once the tree is built; it reads the tree
+};
+
+std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
+                                                  const int32_t* triangles, int triangleCount) {
+    std::vector<Point> points;
+    points.reserve(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
+        points.emplace_back(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    }
+    std::vector<std::array<std::size_t, 3>> soup;
+    soup.reserve(triangleCount);
+    for (int t = 0; t < triangleCount; ++t) {
+        const int32_t a = triangles[3 * t], b = triangles[3 * t + 1], c = triangles[3 * t + 2];
+        const bool inRange =
+            a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
+        if (inRange && a != b && b != c && a != c) {
+            soup.push_back({std::size_t(a), std::size_t(b), std::size_t(c)});
+        }
+    }
+
+    // The inside test casts rays against the triangles and counts crossings, so it needs only
+    // the triangles, not a clean topology. Orienting the soup splits non-manifold vertices and
+    // edges, which makes any input a valid Surface_mesh with the same triangles.
+    CGAL::Polygon_mesh_processing::orient_polygon_soup(points, soup);
+    auto shape = std::make_shared<RefFrameShape>();
+    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, soup, shape->mesh);
+    if (shape->mesh.number_of_faces() > 0) {
+        shape->tree.insert(faces(shape->mesh).first, faces(shape->mesh).second, shape->mesh);
+        shape->tree.build();
+        shape->tree.accelerate_distance_queries();
+        shape->side = std::make_unique<Side>(shape->tree);
+    }
+    return shape;
+}
+
+bool RefShapeHasSurface(const RefFrameShape& shape) {
+    return shape.side != nullptr;
+}
+
+double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]) {
+    const Point q(p[0], p[1], p[2]);
+    const double distance = std::sqrt(shape.tree.squared_distance(q));
+    switch ((*shape.side)(q)) {
+        case CGAL::ON_BOUNDED_SIDE:
+            return -distance;
+        case CGAL::ON_BOUNDARY:
+            return 0.0;
+        default:
+            return distance;
+    }
+}

@@ -1,0 +1,19 @@
+// One elephant frame as CGAL sees it: a triangle mesh, an AABB tree over its faces and the
+// inside test on that tree. Kept apart so that only one file compiles the CGAL headers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "cd/reference/reference.h"
+
+// Builds the shape of vertexCount vertices (x, y, z) and triangleCount index triples.
+// Triangles with an index out of range or a repeated corner are left out.
+std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
+                                                  const int32_t* triangles, int triangleCount);
+
+// False when no triangle was kept: such a shape has no surface to measure.
+bool RefShapeHasSurface(const RefFrameShape& shape);
+
+// Distance from p to the surface, negative when p lies inside the closed surface, 0 on it.
+double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]);
