@@ -1,0 +1,376 @@
+// Element data: byte orders, conversions, lists, skipped properties and elements, truncated
+// files. Every case is also read by the reference reader, which must agree bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ply.h"
+#include "ply_steps.h"
+#include "ply_test_files.h"
+#include "reference_reader.h"
+
+namespace {
+
+constexpr double kUntouched = -7;  // every target slot starts with it
+
+struct TargetSpec {
+    int entity;
+    bool isFloat;
+    int components;
+};
+
+struct DataCase {
+    const char* label;
+    std::string file;
+    std::vector<TargetSpec> vertex, face;
+    bool returns;
+    std::vector<int> written;                 // per target, vertex targets first
+    std::vector<std::vector<double>> values;  // per target, the whole array
+};
+
+// Arrays and targets for one read, sized by the header's counts as the loaders size them.
+struct TargetSet {
+    std::vector<std::vector<float>> floats;
+    std::vector<std::vector<int32_t>> ints;
+    std::vector<PlyTarget> vertex, face;
+};
+
+void MakeTargets(const std::vector<TargetSpec>& specs, int count, TargetSet& set,
+                 std::vector<PlyTarget>& targets) {
+    size_t rows = count > 0 ? count : 0;
+    for (const TargetSpec& s : specs) {
+        if (s.isFloat) {
+            set.floats.emplace_back(rows * s.components, static_cast<float>(kUntouched));
+            targets.push_back(MakeFloatTarget(s.entity, set.floats.back().data(), s.components));
+        } else {
+            set.ints.emplace_back(rows * s.components, static_cast<int32_t>(kUntouched));
+            targets.push_back(MakeIntTarget(s.entity, set.ints.back().data(), s.components));
+        }
+    }
+}
+
+void PrepareTargets(const DataCase& c, const char* path, TargetSet& set) {
+    PlyHeader header = ReadPlyHeader(path);
+    set.floats.reserve(8);
+    set.ints.reserve(8);
+    MakeTargets(c.vertex, ElementCount(header, "vertex"), set, set.vertex);
+    MakeTargets(c.face, ElementCount(header, "face"), set, set.face);
+}
+
+std::vector<double> Contents(const PlyTarget& t, int count) {
+    std::vector<double> values;
+    size_t n = count > 0 ? static_cast<size_t>(count) * t.components : 0;
+    for (size_t i = 0; i < n; ++i) {
+        values.push_back(t.valueType == NNP_TARGET_FLOAT ? static_cast<float*>(t.data)[i]
+                                                         : static_cast<int32_t*>(t.data)[i]);
+    }
+    return values;
+}
+
+std::string Ascii(const std::string& elements, const std::string& data) {
+    return "ply\nformat ascii 1.0\n" + elements + "end_header\n" + data;
+}
+std::string Binary(bool big, const std::string& elements, const std::string& data) {
+    return std::string("ply\nformat ") + (big ? "binary_big_endian" : "binary_little_endian") +
+           " 1.0\n" + elements + "end_header\n" + data;
+}
+std::string Floats(std::initializer_list<float> values, bool big = false) {
+    std::string bytes;
+    for (float v : values) bytes += FloatBytes(v, big);
+    return bytes;
+}
+std::string Ints(std::initializer_list<uint32_t> values, bool big = false) {
+    std::string bytes;
+    for (uint32_t v : values) bytes += Int32Bytes(v, big);
+    return bytes;
+}
+std::string Byte(int b) {
+    return std::string(1, static_cast<char>(b));
+}
+
+const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";
+const std::string kNormals = "property float nx\nproperty float ny\nproperty float nz\n";
+const std::string kFaceList = "property list uchar int vertex_indices\n";
+const TargetSpec kPosition = {NNP_POSITION, true, 3};
+const TargetSpec kNormal = {NNP_NORMAL, true, 3};
+const TargetSpec kIndices = {NNP_VERTEX_INDICES, false, 3};
+const double U = kUntouched;
+
+std::vector<DataCase> DataCases() {
+    const std::string charListThenVertex = Binary(
+        false, "element face 1\nproperty list char int vertex_indices\nelement vertex 1\n" + kXyz,
+        Byte(0x80) + std::string(512, '\0') + Floats({1, 2, 3}));
+    return {
+        {"big_endian_float",
+         Binary(true, "element vertex 1\n" + kXyz,
+                std::string("\x3F\x80\x00\x00", 4) + Floats({2, -0.5f}, true)),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, -0.5}}},
+        {"little_endian_float",
+         Binary(false, "element vertex 1\n" + kXyz,
+                std::string("\x00\x00\x80\x3F", 4) + Floats({2, -0.5f})),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, -0.5}}},
+        {"uint_max_binary",
+         Binary(false, "element vertex 1\nproperty uint quality\nproperty uint radius\n",
+                Ints({4294967295u, 4294967295u})),
+         {{NNP_QUALITY, true, 1}, {NNP_RADIUS, false, 1}},
+         {},
+         true,
+         {1, 1},
+         {{4294967296.0}, {-1}}},
+        {"uint_max_ascii",
+         Ascii("element vertex 1\nproperty uint quality\nproperty uint radius\n",
+               "4294967295 4294967295\n"),
+         {{NNP_QUALITY, true, 1}, {NNP_RADIUS, false, 1}},
+         {},
+         true,
+         {1, 1},
+         {{4294967296.0}, {-1}}},
+        {"double_to_int_binary",
+         Binary(true, "element vertex 2\nproperty double quality\n",
+                DoubleBytes(2.75, true) + DoubleBytes(-2.75, true)),
+         {{NNP_QUALITY, false, 1}},
+         {},
+         true,
+         {2},
+         {{2, -2}}},
+        {"double_to_int_ascii",
+         Ascii("element vertex 2\nproperty double quality\n", "2.75\n-2.75\n"),
+         {{NNP_QUALITY, false, 1}},
+         {},
+         true,
+         {2},
+         {{2, -2}}},
+        // Halfway between 1 and the next float only after rounding to double: read as a double
+        // it ends at 1, read as a float it rounds up.
+        {"ascii_double_precision",
+         Ascii("element vertex 1\nproperty double quality\nproperty float radius\n",
+               "1.00000005960464477539062501 1.00000005960464477539062501\n"),
+         {{NNP_QUALITY, true, 1}, {NNP_RADIUS, true, 1}},
+         {},
+         true,
+         {1, 1},
+         {{1.0}, {1.00000011920928955078125}}},
+        {"small_types_binary",
+         Binary(false,
+                "element vertex 1\nproperty char quality\nproperty uchar radius\n"
+                "property short scale\nproperty ushort reflectance\n",
+                "\xFF\xFF\xFF\xFF\xFF\xFF"),
+         {{NNP_QUALITY, true, 1},
+          {NNP_RADIUS, true, 1},
+          {NNP_SCALE, false, 1},
+          {NNP_REFLECTANCE, false, 1}},
+         {},
+         true,
+         {1, 1, 1, 1},
+         {{-1}, {255}, {-1}, {65535}}},
+        // ASCII char and uchar keep 32 bits; short and ushort keep 16.
+        {"small_types_ascii",
+         Ascii("element vertex 1\nproperty char quality\nproperty uchar radius\n"
+               "property short scale\nproperty ushort reflectance\n",
+               "300 -1 70000 -1\n"),
+         {{NNP_QUALITY, true, 1},
+          {NNP_RADIUS, true, 1},
+          {NNP_SCALE, false, 1},
+          {NNP_REFLECTANCE, false, 1}},
+         {},
+         true,
+         {1, 1, 1, 1},
+         {{300}, {4294967296.0}, {4464}, {65535}}},
+        {"rgba_to_float",
+         Binary(false,
+                "element vertex 1\nproperty uchar red\nproperty uchar green\n"
+                "property uchar blue\nproperty uchar alpha\n",
+                std::string("\xFF\x00\x80\x07", 4)),
+         {{NNP_COLOR_RGBA, true, 4}},
+         {},
+         true,
+         {1},
+         {{255, 0, 128, 7}}},
+        {"big_endian_uint_list",
+         Binary(true, "element face 1\nproperty list uint8 uint32 vertex_index\n",
+                Byte(3) + Ints({4294967295u, 1, 2}, true)),
+         {},
+         {kIndices},
+         true,
+         {1},
+         {{-1, 1, 2}}},
+        {"char_count_read",
+         Binary(false, "element face 2\nproperty list char int vertex_indices\n",
+                Byte(0x80) + Byte(3) + Ints({7, 8, 9})),
+         {},
+         {kIndices},
+         true,
+         {2},
+         {{U, U, U, 7, 8, 9}}},
+        {"char_count_skipped", charListThenVertex, {kPosition}, {}, true, {1}, {{1, 2, 3}}},
+        {"char_count_read_then_vertex",
+         charListThenVertex,
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 1},
+         {{0, 0, 0}, {U, U, U}}},
+        {"quad_and_pair_binary",
+         Binary(false, "element face 2\n" + kFaceList,
+                Byte(4) + Ints({0, 1, 2, 3}) + Byte(2) + Ints({5, 6})),
+         {},
+         {kIndices},
+         true,
+         {2},
+         {{0, 1, 2, 5, 6, U}}},
+        {"quad_and_pair_ascii",
+         Ascii("element face 2\n" + kFaceList, "4 0 1 2 3\n2 5 6\n"),
+         {},
+         {kIndices},
+         true,
+         {2},
+         {{0, 1, 2, 5, 6, U}}},
+        {"skipped_quality_binary",
+         Binary(false, "element vertex 2\n" + kXyz + "property float quality\n",
+                Floats({1, 2, 3, 9, 4, 5, 6, 9})),
+         {kPosition},
+         {},
+         true,
+         {2},
+         {{1, 2, 3, 4, 5, 6}}},
+        {"skipped_quality_ascii",
+         Ascii("element vertex 2\n" + kXyz + "property float quality\n", "1 2 3 9\n4 5 6 9\n"),
+         {kPosition},
+         {},
+         true,
+         {2},
+         {{1, 2, 3, 4, 5, 6}}},
+        {"material_before_vertex_ascii",
+         Ascii("element material 2\nproperty float a\nproperty list uchar int b\n"
+               "element vertex 1\n" +
+                   kXyz,
+               "0.5 3 1 2 3\n9 9 9 9 9 9 9\n1 2 3\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        {"material_before_vertex_binary",
+         Binary(
+             false,
+             "element material 2\nproperty float a\nproperty list uchar int b\n"
+             "element vertex 1\n" +
+                 kXyz,
+             Floats({0.5f}) + Byte(2) + Ints({1, 2}) + Floats({9}) + Byte(0) + Floats({1, 2, 3})),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        // A skip right after values read starts on the next line, not on the rest of this one.
+        {"skip_after_read_ascii",
+         Ascii("element vertex 1\n" + kXyz + "element material 1\nproperty float a\n" +
+                   "element face 1\n" + kFaceList,
+               "1 2 3\n77\n3 0 1 2\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 1},
+         {{1, 2, 3}, {0, 1, 2}}},
+        {"count_zero",
+         Ascii("element vertex 0\n" + kXyz + "element face 1\n" + kFaceList, "3 0 1 2\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {0, 1},
+         {{}, {0, 1, 2}}},
+        {"faces_before_vertices",
+         Ascii("element face 1\n" + kFaceList + "element vertex 1\n" + kXyz, "3 0 1 2\n1 2 3\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 1},
+         {{1, 2, 3}, {0, 1, 2}}},
+        {"repeated_vertex_stops_at_count",
+         Ascii("element vertex 1\n" + kXyz + "element vertex 2\n" + kXyz, "1 2 3\n4 5 6\n7 8 9\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        {"negative_ascii_char_count",
+         Ascii("element face 2\nproperty list char int vertex_indices\n", "-3 1 2 3\n"),
+         {},
+         {kIndices},
+         true,
+         {2},
+         {{U, U, U, 2, U, U}}},
+        {"truncated_fixed_rows",
+         Binary(false, "element material 1\nproperty float a\nelement vertex 2\n" + kXyz + kNormals,
+                Floats({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + "\x01\x02\x03\x04"),
+         {kPosition, kNormal},
+         {},
+         true,
+         {2, 1},
+         {{1, 2, 3, 7, 8, 9}, {4, 5, 6, U, U, U}}},
+        {"truncated_list_rows",
+         Binary(false, "element vertex 2\n" + kXyz + kFaceList,
+                Floats({1, 2, 3}) + Byte(0) + Floats({4, 5, 6}) + Byte(5) + Ints({1, 2})),
+         {kPosition, {NNP_VERTEX_INDICES, false, 1}},
+         {},
+         true,
+         {2, 1},
+         {{1, 2, 3, 4, 5, 6}, {U, U}}},
+        {"truncated_ascii",
+         Ascii("element vertex 3\n" + kXyz, "1 2 3\n4 5"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3, U, U, U, U, U, U}}},
+        {"bad_header_reads_nothing",
+         Ascii("element vertex 1\nproperty float16 x\n", "1\n"),
+         {kPosition},
+         {},
+         false,
+         {0},
+         {{}}},
+    };
+}
+
+TEST(PlyData, ReadsTableOfFiles) {
+    for (const DataCase& c : DataCases()) {
+        std::string path = WriteTestFile(std::string("data_") + c.label, c.file);
+        TargetSet fast, reference;
+        PrepareTargets(c, path.c_str(), fast);
+        PrepareTargets(c, path.c_str(), reference);
+        EXPECT_EQ(ReadPlyData(path.c_str(), fast.vertex, fast.face), c.returns) << c.label;
+        EXPECT_EQ(ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face), c.returns)
+            << c.label;
+        PlyHeader header = ReadPlyHeader(path.c_str());
+        std::vector<PlyTarget> all = fast.vertex, allReference = reference.vertex;
+        all.insert(all.end(), fast.face.begin(), fast.face.end());
+        allReference.insert(allReference.end(), reference.face.begin(), reference.face.end());
+        ASSERT_EQ(all.size(), c.written.size()) << c.label;
+        for (size_t i = 0; i < all.size(); ++i) {
+            int count = ElementCount(header, i < fast.vertex.size() ? "vertex" : "face");
+            EXPECT_EQ(all[i].written, c.written[i]) << c.label << " target " << i;
+            EXPECT_EQ(Contents(all[i], count), c.values[i]) << c.label << " target " << i;
+            EXPECT_EQ(allReference[i].written, all[i].written) << c.label << " target " << i;
+            EXPECT_EQ(Contents(allReference[i], count), Contents(all[i], count))
+                << c.label << " target " << i;
+        }
+    }
+}
+
+TEST(PlyData, SwapBytesReversesEachValue) {
+    unsigned char bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    SwapBytes(2, bytes, 4);
+    const unsigned char expected[] = {4, 3, 2, 1, 8, 7, 6, 5};
+    EXPECT_EQ(memcmp(bytes, expected, 8), 0);
+}
+
+}  // namespace

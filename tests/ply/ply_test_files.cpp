@@ -1,0 +1,46 @@
+#include "ply_test_files.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "ply_names.h"
+
+namespace {
+std::string ValueBytes(const void* v, size_t n, bool bigEndian) {
+    std::string bytes(static_cast<const char*>(v), n);
+    if (bigEndian) bytes.assign(bytes.rbegin(), bytes.rend());
+    return bytes;
+}
+}  // namespace
+
+std::string WriteTestFile(const std::string& name, const std::string& content) {
+    const char* dir = getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/ply_test_" + name + ".ply";
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string FloatBytes(float v, bool bigEndian) {
+    return ValueBytes(&v, 4, bigEndian);
+}
+std::string DoubleBytes(double v, bool bigEndian) {
+    return ValueBytes(&v, 8, bigEndian);
+}
+std::string Int32Bytes(uint32_t v, bool bigEndian) {
+    return ValueBytes(&v, 4, bigEndian);
+}
+
+std::string DescribeHeader(const PlyHeader& header) {
+    std::string text = PlyErrorName(header.error);
+    if (header.error != NNP_READ_OK) return text;
+    text += header.binary ? (header.bigEndian ? " binary_big" : " binary_little") : " ascii";
+    for (const PlyElement& e : header.elements) {
+        text += " | " + e.name + " " + std::to_string(e.count) + ":";
+        for (size_t i = 0; i < e.properties.size(); ++i) {
+            text += i ? ", " : " ";
+            text += std::string(PlyTypeName(e.properties[i].type)) + " " +
+                    PlyEntityName(e.properties[i].entity);
+        }
+    }
+    return text;
+}

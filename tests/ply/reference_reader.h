@@ -1,0 +1,10 @@
+// A value-by-value reading of PLY element data through stdio (fread, fseek, fscanf, fgets),
+// kept as the plain statement of what the block reader must produce bit for bit.
+#pragma once
+
+#include <vector>
+
+#include "ply.h"
+
+bool ReferenceReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
+                          std::vector<PlyTarget>& faceTargets);
