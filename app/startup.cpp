@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/globals.h"
+#include "model/models.h"
 #include "render/camera.h"
 #include "render/programs.h"
 #include "render/targets.h"
@@ -38,6 +39,10 @@ void InitScene() {
     SetRatioUniform();
     SetSizeUniforms();
     CreateScreenQuad();
+    CreateElephBuffers();
+    PrepareHH();
+    UploadHH();
+    ReleaseHHHostArrays();
     CreateRenderTargets();
     InitCamera();
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);

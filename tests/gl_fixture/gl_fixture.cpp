@@ -15,6 +15,9 @@ void OpenTestWindow() {
     glutInitWindowPosition(0, 0);
     glutCreateWindow(title);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    // Tests that do not run InitScene still need the entry points beyond GL 1.1.
+    glewExperimental = GL_TRUE;
+    glewInit();
     open = true;
 }
 

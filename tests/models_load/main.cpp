@@ -1,0 +1,3 @@
+#include "gl_fixture.h"
+
+int main(int argc, char** argv) { return RunGLTests(argc, argv); }

@@ -1,0 +1,213 @@
+// Loading rules, each shown by a small handwritten model directory: messages, the y/z
+// exchange, colours, bounds and step, and later frames that do not match frame 1.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "model/models.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Vertex {
+    float x, y, z, nx, ny, nz;
+};
+
+std::string ElephantPly(const std::vector<Vertex>& vertices, int faces) {
+    std::ostringstream out;
+    out << "ply\nformat ascii 1.0\nelement vertex " << vertices.size()
+        << "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float nx\nproperty float ny\nproperty float nz\n";
+    if (faces >= 0) out << "element face " << faces << "\nproperty list uchar int vertex_indices\n";
+    out << "end_header\n";
+    for (const Vertex& v : vertices)
+        out << v.x << " " << v.y << " " << v.z << " " << v.nx << " " << v.ny << " " << v.nz << "\n";
+    for (int f = 0; f < faces; ++f) out << "4 0 1 2 3\n";  // quads: the first three corners count
+    return out.str();
+}
+
+std::vector<Vertex> Ramp(int n, float base) {
+    std::vector<Vertex> v;
+    for (int i = 0; i < n; ++i) v.push_back({base + i, base + 2 * i, base + 3 * i, 0, 0, 1});
+    return v;
+}
+
+// A scratch working directory holding models/ as the loaders expect it.
+class ModelDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/layercd-models-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        old_ = fs::current_path();
+        fs::create_directories(dir_ / "models" / "elephant");
+        fs::current_path(dir_);
+        ElephVertexCount = 0;
+        ElephFaceCount = 0;
+        HHPointCount = 0;
+        for (int a = 0; a < 3; ++a) {
+            HHBoundsMax[a] = -1000.0f;
+            HHBoundsMin[a] = 1000.0f;
+        }
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(dir_ / relative, std::ios::binary) << text;
+    }
+    void WriteFrame(int frame, const std::string& text) {
+        Write(ElephFramePath(frame), text);
+    }
+
+    fs::path dir_;
+    fs::path old_;
+};
+
+std::vector<float> ReadBuffer(GLuint buffer, GLenum target = GL_ARRAY_BUFFER) {
+    glBindBuffer(target, buffer);
+    GLint size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    std::vector<float> data(static_cast<size_t>(size) / 4);
+    if (size > 0) glGetBufferSubData(target, 0, size, data.data());
+    return data;
+}
+
+TEST_F(ModelDir, FramePathsHaveTwoDigits) {
+    EXPECT_EQ(ElephFramePath(2), std::string(ElephFrameDir) + "elephant-02.ply");
+    EXPECT_EQ(ElephFramePath(9), std::string(ElephFrameDir) + "elephant-09.ply");
+    EXPECT_EQ(ElephFramePath(48), std::string(ElephFrameDir) + "elephant-48.ply");
+}
+
+TEST_F(ModelDir, MissingFilesPrintInvalidFormatAndLeaveEverythingEmpty) {
+    ::testing::internal::CaptureStdout();
+    CreateElephBuffers();
+    PrepareHH();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Invalid file format\nInvalid file format\n")
+        << "frame 1 and the house; later frames are not read without frame 1";
+    EXPECT_EQ(ElephVertexCount, 0);
+    for (int f = 0; f < 48; ++f) EXPECT_TRUE(ReadBuffer(ElephFrameBuffers[f][0]).empty());
+    EXPECT_EQ(HHPointCount, 0);
+    EXPECT_FLOAT_EQ(StepSize, -5.0f);
+    EXPECT_FLOAT_EQ(HHCenter[0], 0.0f);
+}
+
+TEST_F(ModelDir, FrameOneWithoutFacesPrintsTheFaceMessage) {
+    WriteFrame(1, ElephantPly(Ramp(4, 0), -1));
+    for (int f = 2; f <= 48; ++f) WriteFrame(f, ElephantPly(Ramp(4, 1), -1));
+    ::testing::internal::CaptureStdout();
+    CreateElephBuffers();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file does't contain any face.\n");
+    for (int f = 0; f < 48; ++f) {
+        EXPECT_TRUE(ReadBuffer(ElephFrameBuffers[f][0]).empty());
+        EXPECT_TRUE(ReadBuffer(ElephFrameBuffers[f][1]).empty());
+    }
+    EXPECT_TRUE(ReadBuffer(ElephRadiusBuffer).empty());
+    glBindVertexArray(ElephVao);
+    EXPECT_TRUE(ReadBuffer(ElephElementBuffer, GL_ELEMENT_ARRAY_BUFFER).empty());
+}
+
+TEST_F(ModelDir, LaterFramesReplaceOnlyTheLeadingVerticesAndNeverOverflow) {
+    WriteFrame(1, ElephantPly(Ramp(4, 0), 2));
+    for (int f = 2; f <= 48; ++f) WriteFrame(f, ElephantPly(Ramp(4, float(f)), -1));
+    WriteFrame(5, ElephantPly(Ramp(2, 100), -1));  // fewer vertices than frame 1
+    WriteFrame(6, ElephantPly(Ramp(9, 200), -1));  // more vertices than frame 1
+    fs::remove(ElephFramePath(7));                 // missing: repeats the frame before
+    ::testing::internal::CaptureStdout();
+    CreateElephBuffers();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid file format\n");
+    ASSERT_EQ(ElephVertexCount, 4);
+    EXPECT_EQ(ElephFaceCount, 2);
+
+    const std::vector<float> five = ReadBuffer(ElephFrameBuffers[4][0]);
+    ASSERT_EQ(five.size(), 12u);
+    EXPECT_FLOAT_EQ(five[0], 100.0f);
+    EXPECT_FLOAT_EQ(five[3], 101.0f);
+    EXPECT_FLOAT_EQ(five[6], 4.0f + 2) << "vertex 2 keeps frame 4's value";
+    const std::vector<float> six = ReadBuffer(ElephFrameBuffers[5][0]);
+    ASSERT_EQ(six.size(), 12u) << "a longer frame is cut to frame 1's count";
+    EXPECT_FLOAT_EQ(six[9], 203.0f);
+    EXPECT_EQ(ReadBuffer(ElephFrameBuffers[6][0]), six);
+    EXPECT_FLOAT_EQ(ReadBuffer(ElephFrameBuffers[47][0])[0], 48.0f);
+    EXPECT_FLOAT_EQ(ReadBuffer(ElephFrameBuffers[0][1])[2], 1.0f) << "frame 1 normals";
+
+    const std::vector<float> radii = ReadBuffer(ElephRadiusBuffer);
+    ASSERT_EQ(radii.size(), 4u);
+    EXPECT_FLOAT_EQ(radii[3], 0.05f);
+    glBindVertexArray(ElephVao);
+    GLint bound = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), ElephElementBuffer) << "recorded by the vertex array";
+    std::vector<int32_t> faces(6);
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 24, faces.data());
+    EXPECT_EQ(faces, (std::vector<int32_t>{0, 1, 2, 0, 1, 2}));
+}
+
+std::string HousePly(const std::string& colorProps, const std::string& rows, int n) {
+    return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(n) +
+           "\nproperty float x\nproperty float y\nproperty float z\n" + colorProps +
+           "end_header\n" + rows;
+}
+
+TEST_F(ModelDir, HouseExchangesYZDividesColoursBy256AndDerivesTheStep) {
+    const std::string rgba =
+        "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
+    Write(HHModelPath, HousePly(rgba, "1 2 3 255 128 0 200\n-2 0 0 0 0 0 0\n6 0 0 0 0 0 0\n", 3));
+    PrepareHH();
+    ASSERT_EQ(HHPointCount, 3);
+    EXPECT_EQ(std::vector<float>(HHPositions.begin(), HHPositions.begin() + 3),
+              (std::vector<float>{1, 3, 2}));
+    EXPECT_FLOAT_EQ(HHColors[0], 255.0f / 256);
+    EXPECT_FLOAT_EQ(HHColors[1], 0.5f);
+    EXPECT_FLOAT_EQ(HHColors[2], 0.0f);
+    EXPECT_FLOAT_EQ(HHColors[3], 1.0f);
+    EXPECT_FLOAT_EQ(StepSize, 0.02f);
+    EXPECT_FLOAT_EQ(HHBoundsMin[0], -2.0f);
+    EXPECT_FLOAT_EQ(HHBoundsMax[1], 3.0f);
+    EXPECT_FLOAT_EQ(HHCenter[2], 1.0f);
+    EXPECT_FLOAT_EQ(HHVertexIds[2], 2.0f);
+    EXPECT_FLOAT_EQ(HHSplatRadii[1], 0.015f);
+
+    UploadHH();
+    EXPECT_EQ(ActiveProgram, 0u);
+    GLint bound = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    const std::vector<float> colors = ReadBuffer(HHBuffers[1]);
+    ASSERT_EQ(colors.size(), 12u);
+    EXPECT_FLOAT_EQ(colors[1], 0.5f);
+    EXPECT_EQ(ReadBuffer(HHBuffers[2]), std::vector<float>(9, 1.0f));
+    ReleaseHHHostArrays();
+    EXPECT_TRUE(HHColors.empty());
+    EXPECT_TRUE(HHNormals.empty());
+    EXPECT_EQ(ReadBuffer(HHBuffers[1]).size(), 12u) << "the GPU copy stays";
+}
+
+TEST_F(ModelDir, HouseWithoutAlphaKeepsItsColours) {
+    const std::string rgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    Write(HHModelPath, HousePly(rgb, "0 0 0 64 128 192\n", 1));
+    PrepareHH();
+    ASSERT_EQ(HHPointCount, 1);
+    EXPECT_FLOAT_EQ(HHColors[0], 0.25f);
+    EXPECT_FLOAT_EQ(HHColors[1], 0.5f);
+    EXPECT_FLOAT_EQ(HHColors[2], 0.75f);
+    EXPECT_FLOAT_EQ(HHColors[3], 1.0f);
+}
+
+TEST_F(ModelDir, HouseWithoutVerticesPrintsTheVertexMessage) {
+    Write(HHModelPath, HousePly("", "", 0));
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(LoadHH());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file does't contain any vertex.\n");
+}
+
+}  // namespace
