@@ -1,0 +1,21 @@
+// The house: a coloured point cloud of a pillared hall, sampled like a laser scan of its
+// visible surfaces. Points are given as the file stores them, z up (file y is the depth axis).
+//
+// Hall, in y-up coordinates: floor y = -19.95 over x [-170, -126], z [104, 152]; walls up to
+// y = -8 with windows and an arched doorway; two rows of columns at x = -157.5 and -138.5
+// (one at z = 129, on the line the elephant walks from its start at x = -148), beams over them,
+// steps at the far end and a low wall at the near end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model_detail.h"
+
+struct HousePoint {
+    float position[3];  // file coordinates: x, depth, height
+    float normal[3];    // same axes as position
+    uint8_t color[4];   // red, green, blue, alpha
+};
+
+std::vector<HousePoint> MakeHouse(ModelDetail detail);

@@ -1,0 +1,18 @@
+// Binary little-endian PLY output of the two generated models. The bytes depend only on the
+// data, so the same model always gives the same file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "house_cloud.h"
+
+// Vertex x y z nx ny nz (float), face `list uchar int vertex_indices` (triangles).
+std::string ElephantPlyBytes(const std::vector<float>& positions, const std::vector<float>& normals,
+                             const std::vector<int>& faces);
+
+// Vertex x y z nx ny nz (float), red green blue alpha (uchar); no faces.
+std::string HousePlyBytes(const std::vector<HousePoint>& points);
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
