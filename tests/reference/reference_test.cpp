@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,6 +15,16 @@
 #include "render/camera.h"
 
 namespace {
+
+// Test names from the case names: letters and digits kept, the rest as underscores.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -73,7 +84,7 @@ TEST_P(CubePoint, SignedDistanceAndAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, CubePoint, ::testing::ValuesIn(CubeCases));
+INSTANTIATE_TEST_SUITE_P(Reference, CubePoint, ::testing::ValuesIn(CubeCases), CaseName<PointCase>);
 
 TEST(Reference, ClearanceIsTheSmallestOverAllPoints) {
     std::vector<float> vertices;
@@ -128,7 +139,8 @@ TEST_P(FrustumPoint, OnlyPointsInTheFrustumCount) {
     EXPECT_EQ(a.clearance < 0.0f, c.seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, FrustumPoint, ::testing::ValuesIn(FrustumCases));
+INSTANTIATE_TEST_SUITE_P(Reference, FrustumPoint, ::testing::ValuesIn(FrustumCases),
+                         CaseName<FrustumCase>);
 
 struct PlacedCase {
     const char* name;

@@ -1,0 +1,122 @@
+// Loading the scene from PLY files: tiny files written here, and the generated small models
+// (in models/ of the working directory) when they have been built.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "cd/reference/poses.h"
+#include "render/camera.h"
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string VertexPly(const std::string& rows, int count, const std::string& faces = "",
+                      int faceCount = 0) {
+    std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(count) +
+                       "\nproperty float x\nproperty float y\nproperty float z\n";
+    if (faceCount > 0) {
+        text += "element face " + std::to_string(faceCount) +
+                "\nproperty list uchar int vertex_indices\n";
+    }
+    return text + "end_header\n" + rows + faces;
+}
+
+TEST(ReferenceLoad, ReadsLikeTheProgramsLoader) {
+    const std::string house = WriteFile("ref_house.ply", VertexPly("1 2 3\n4 5 6\n-1 0 2\n", 3));
+    const std::string frame1 = WriteFile(
+        "ref_f1.ply", VertexPly("0 0 0\n1 0 0\n0 1 0\n0 0 1\n", 4, "3 0 1 2\n4 0 2 3 1\n", 2));
+    const std::string frame2 =
+        WriteFile("ref_f2.ply", VertexPly("10 0 0\n11 0 0\n10 1 0\n10 0 1\n", 4));
+    const std::string frame4 = WriteFile("ref_f4.ply", VertexPly("7 7 7\n8 8 8\n", 2));
+    const std::string frame5 =
+        WriteFile("ref_f5.ply", VertexPly("1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n", 6));
+    RefScene scene;
+    ASSERT_TRUE(LoadRefScene(house, {frame1, frame2, house + ".missing", frame4, frame5}, scene));
+
+    EXPECT_EQ(scene.housePoints, (std::vector<float>{1, 3, 2, 4, 6, 5, -1, 2, 0}));
+    EXPECT_EQ(scene.elephTriangles, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(scene.elephFrames.size(), 5u);
+    EXPECT_EQ(scene.elephFrames[0], (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(scene.elephFrames[1], (std::vector<float>{10, 0, 0, 11, 0, 0, 10, 1, 0, 10, 0, 1}));
+    EXPECT_EQ(scene.elephFrames[2], scene.elephFrames[1]);  // failed: repeats the one before
+    EXPECT_EQ(scene.elephFrames[3], (std::vector<float>{7, 7, 7, 8, 8, 8, 10, 1, 0, 10, 0, 1}));
+    EXPECT_EQ(scene.elephFrames[4], (std::vector<float>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+}
+
+TEST(ReferenceLoad, FailsWithoutHouseOrFirstFrame) {
+    const std::string house = WriteFile("ref_house2.ply", VertexPly("1 2 3\n", 1));
+    const std::string noPoints = WriteFile("ref_empty.ply", VertexPly("", 0));
+    const std::string noFaces = WriteFile("ref_nofaces.ply", VertexPly("0 0 0\n1 0 0\n", 2));
+    const std::string frame1 =
+        WriteFile("ref_f1b.ply", VertexPly("0 0 0\n1 0 0\n0 1 0\n", 3, "3 0 1 2\n", 1));
+    RefScene scene;
+    EXPECT_TRUE(LoadRefScene(house, {frame1}, scene));
+    EXPECT_FALSE(LoadRefScene(house + ".missing", {frame1}, scene));
+    EXPECT_FALSE(LoadRefScene(noPoints, {frame1}, scene));
+    EXPECT_FALSE(LoadRefScene(house, {noFaces}, scene));
+    EXPECT_FALSE(LoadRefScene(house, {frame1 + ".missing", frame1}, scene));
+    EXPECT_FALSE(LoadRefScene(house, {}, scene));
+}
+
+TEST(ReferenceLoad, FramePathsHaveTwoDigits) {
+    const std::vector<std::string> paths = RefElephFramePaths("d/");
+    ASSERT_EQ(paths.size(), 48u);
+    EXPECT_EQ(paths[0], "d/elephant-01.ply");
+    EXPECT_EQ(paths[8], "d/elephant-09.ply");
+    EXPECT_EQ(paths[9], "d/elephant-10.ply");
+    EXPECT_EQ(paths[47], "d/elephant-48.ply");
+}
+
+class SmallModels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::ifstream("models/HangHausPolished.ply")) {
+            GTEST_SKIP() << "models/ not generated (build the small_models target)";
+        }
+        ASSERT_TRUE(LoadRefModels("models", scene));
+        RefStartView(scene, view);
+        RefStartProjection(projection);
+    }
+    RefScene scene;
+    float view[16], projection[16];
+};
+
+TEST_F(SmallModels, AllFramesShareTheFirstFramesVertexCount) {
+    ASSERT_EQ(scene.elephFrames.size(), 48u);
+    EXPECT_FALSE(scene.elephTriangles.empty());
+    for (const std::vector<float>& frame : scene.elephFrames) {
+        EXPECT_EQ(frame.size(), scene.elephFrames[0].size());
+    }
+    EXPECT_NE(scene.elephFrames[0], scene.elephFrames[24]);
+}
+
+TEST_F(SmallModels, TheStartPoseIsFree) {
+    float model[16];
+    MatrixToArray(StartElephPose(), model);
+    EXPECT_TRUE(RefPoseInFrustum(scene, 1, model, view, projection));
+    const RefAnswer a = ComputeReference(scene, 1, model, view, projection);
+    ASSERT_TRUE(a.valid);
+    EXPECT_FALSE(a.collide);
+    EXPECT_GT(a.clearance, RefContactTolerance);
+}
+
+TEST_F(SmallModels, GeneratedPosesAlternateNearAndRandom) {
+    std::vector<RefPose> poses;
+    ASSERT_TRUE(GenerateRefPoses(scene, view, projection, 10, 21, poses));
+    for (size_t i = 1; i < poses.size(); i += 2) {
+        const RefAnswer a =
+            ComputeReference(scene, poses[i].frame, poses[i].model, view, projection);
+        EXPECT_LE(std::abs(a.clearance), RefNearBand) << i;
+        EXPECT_TRUE(RefPoseInFrustum(scene, poses[i].frame, poses[i].model, view, projection));
+    }
+}
+
+}  // namespace
