@@ -1,5 +1,6 @@
-// Milliseconds per pose of the exact reference on a house of about 270,000 points, with an
-// elephant-sized mesh of 20,480 triangles at scale 2, as the pose tools see it.
+// Milliseconds per pose of the exact reference: on a house of about 270,000 points with an
+// elephant-sized mesh of 20,480 triangles at scale 2, and on the default models when the
+// working directory has them.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Subdivision_method_3/subdivision_methods_3.h>
 #include <CGAL/Surface_mesh.h>
@@ -99,6 +100,31 @@ void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceFirstPoseOfAFrame)->Unit(benchmark::kMillisecond);
+
+// The default models in models/ of the working directory, when they are there: a cycle of
+// generated poses, every frame's tree already built.
+void BM_ReferenceDefaultModels(benchmark::State& state) {
+    static RefScene scene;
+    static std::vector<RefPose> poses;
+    static float view[16], projection[16];
+    if (poses.empty()) {
+        if (!LoadRefModels("models", scene)) {
+            state.SkipWithError("no models/ in the working directory (make_models --out models)");
+            return;
+        }
+        RefStartView(scene, view);
+        RefStartProjection(projection);
+        GenerateRefPoses(scene, view, projection, 16, 1, poses);
+        for (const RefPose& p : poses) ComputeReference(scene, p.frame, p.model, view, projection);
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const RefPose& p = poses[next++ % poses.size()];
+        benchmark::DoNotOptimize(ComputeReference(scene, p.frame, p.model, view, projection));
+    }
+    state.counters["points"] = static_cast<double>(scene.housePoints.size() / 3);
+}
+BENCHMARK(BM_ReferenceDefaultModels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
