@@ -42,24 +42,24 @@ size_t AsciiWordEnd(PlyStream& stream) {
     }
 }
 
-// [+-] digits [. digits] [e [+-] digits], nothing else, at least one mantissa digit.
-bool IsPlainDecimal(const char* p, const char* end) {
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    int digits = 0;
-    while (p < end && IsDigit(*p)) ++p, ++digits;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) ++p, ++digits;
+// Bytes kept available after the start of a number, so that the common numbers are parsed in
+// place and end visibly before the end of the buffer.
+constexpr size_t kLookahead = 64;
+
+// Skips spaces and makes the lookahead available; false at the end of the file.
+inline bool PrepareNumber(PlyStream& stream) {
+    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
+    if (stream.end - stream.pos < kLookahead && !stream.fileEnded) {
+        FillPlyStream(stream, kLookahead);
     }
-    if (digits == 0) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        int exponentDigits = 0;
-        while (p < end && IsDigit(*p)) ++p, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    return p == end;
+    stream.midLine = true;
+    return true;
+}
+
+// True when a number that stopped at p ended its word.
+inline bool EndsWord(const PlyStream& stream, const char* p) {
+    const char* end = stream.buffer.data() + stream.end;
+    return p < end ? IsSpace(*p) : stream.fileEnded;
 }
 
 // sscanf on a copy of the word; consumed is what fscanf would have taken from the stream.
@@ -76,23 +76,28 @@ bool ScanWordWithLibrary(const char* begin, const char* end, const char* format,
 
 template <typename T>
 bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
-    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
-    size_t wordEnd = AsciiWordEnd(stream);
+    if (!PrepareNumber(stream)) return false;
     const char* begin = stream.buffer.data() + stream.pos;
-    const char* end = stream.buffer.data() + wordEnd;
-    stream.midLine = true;
-    if (IsPlainDecimal(begin, end)) {
-        const char* digits = *begin == '+' ? begin + 1 : begin;
+    const char* end = stream.buffer.data() + stream.end;
+    // from_chars takes no '+'; words not starting with a digit or '.' (inf, nan, a second sign)
+    // go to the library.
+    const char* number = *begin == '+' ? begin + 1 : begin;
+    const char* first = number < end && *number == '-' && number == begin ? number + 1 : number;
+    if (first < end && (IsDigit(*first) || *first == '.')) {
         T v;
-        std::from_chars_result r = std::from_chars(digits, end, v);
-        if (r.ec == std::errc() && r.ptr == end) {
+        std::from_chars_result r = std::from_chars(number, end, v);
+        if (r.ec == std::errc() && EndsWord(stream, r.ptr)) {
             *value = v;
-            stream.pos = wordEnd;
+            stream.pos = r.ptr - stream.buffer.data();
             return true;
         }
     }
+    size_t wordEnd = AsciiWordEnd(stream);
+    begin = stream.buffer.data() + stream.pos;
     size_t consumed = 0;
-    if (!ScanWordWithLibrary(begin, end, format, value, &consumed)) return false;
+    if (!ScanWordWithLibrary(begin, stream.buffer.data() + wordEnd, format, value, &consumed)) {
+        return false;
+    }
     stream.pos += consumed;
     return true;
 }
@@ -100,19 +105,17 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
 }  // namespace
 
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
-    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
-    size_t wordEnd = AsciiWordEnd(stream);
+    if (!PrepareNumber(stream)) return false;
     const char* begin = stream.buffer.data() + stream.pos;
-    const char* end = stream.buffer.data() + wordEnd;
-    stream.midLine = true;
+    const char* end = stream.buffer.data() + stream.end;
     const char* p = begin;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
     const char* digits = p;
     uint64_t magnitude = 0;
     while (p < end && IsDigit(*p) && p - digits < 19) magnitude = magnitude * 10 + (*p++ - '0');
-    bool moreDigits = p < end && IsDigit(*p);
-    if (p > digits && !moreDigits) {
+    bool ended = p < end ? !IsDigit(*p) : stream.fileEnded;
+    if (p > digits && p - digits <= 18 && ended) {
         // Up to 18 digits: no overflow of the long that fscanf converts through, and both
         // "%d" and "%u" then store the low 32 bits of the signed value.
         int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
@@ -120,6 +123,9 @@ bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
         stream.pos += static_cast<size_t>(p - begin);
         return true;
     }
+    size_t wordEnd = AsciiWordEnd(stream);
+    begin = stream.buffer.data() + stream.pos;
+    end = stream.buffer.data() + wordEnd;
     size_t consumed = 0;
     if (isUnsigned) {
         unsigned v = 0;

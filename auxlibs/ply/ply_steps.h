@@ -36,6 +36,9 @@ struct PlyStream {
 void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian);
 // Makes at least n bytes available after pos; false when the file ends first.
 bool FillPlyStream(PlyStream& stream, size_t n);
+inline bool EnsurePlyBytes(PlyStream& stream, size_t n) {
+    return stream.end - stream.pos >= n || FillPlyStream(stream, n);
+}
 // Moves forward n bytes; a move past the end of the file stops the stream.
 void SkipPlyBytes(PlyStream& stream, uint64_t n);
 

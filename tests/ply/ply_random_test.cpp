@@ -248,11 +248,12 @@ TEST(PlyRandom, BlockReaderEqualsReference) {
     }
 }
 
-// Files of several megabytes, so that rows, numbers and skipped lines cross block boundaries.
+// Files of several megabytes, so that rows, numbers and skipped lines cross block boundaries,
+// and files of some kilobytes, whose rows are read ahead of the end of the data.
 TEST(PlyRandom, LargeFilesEqualReference) {
     Rng rng(77);
-    for (int format = 0; format < 3; ++format) {
-        std::string text = RandomFile(rng, format, 40000);
+    for (int i = 0; i < 33; ++i) {
+        std::string text = RandomFile(rng, i % 3, i < 3 ? 40000 : 300);
         CompareReaders(WriteTestFile("random_large", text), rng());
     }
 }
