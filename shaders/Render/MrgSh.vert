@@ -1,5 +1,5 @@
 #version 130
-// Render/Mrg: placeholder that passes the screen quad through.
+// Merge, vertex stage: passes the screen quad through.
 in vec3 in_position;
 
 void main() {

@@ -1,8 +1,22 @@
 #version 130
-// Render/Eleph/Blnd: placeholder that writes a constant colour.
+// Elephant accumulation, fragment stage: reads the front surface from "Lyr" (r = window depth + band) and adds Gaussian-weighted sums: layer 4 = (depth * w, 0, 0, w), layer 5 = (eye normal * w, w).
+const float GAUSS_FALLOFF = 2.0;  // weight exp(-GAUSS_FALLOFF * r^2), r = 1 at the disc edge
+// The depth band itself is added to the front surface by the visibility pass.
+
+uniform sampler2D Lyr;
 uniform int WidthF;
 uniform int HeightF;
+in float EyeDepth;
+in vec3 EyeNormal;
 
 void main() {
-    gl_FragData[0] = vec4(1e-6 * float(WidthF + HeightF), 0.0, 0.0, 1.0);
+    if (gl_FragCoord.x >= float(WidthF) || gl_FragCoord.y >= float(HeightF)) discard;
+    vec2 offset = gl_PointCoord * 2.0 - 1.0;
+    float r2 = dot(offset, offset);
+    if (r2 > 1.0) discard;
+    float front = texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0).r;
+    if (gl_FragCoord.z > front) discard;  // a surface behind the front one
+    float w = exp(-GAUSS_FALLOFF * r2);
+    gl_FragData[0] = vec4(EyeDepth * w, 0.0, 0.0, w);
+    gl_FragData[1] = vec4(EyeNormal * w, w);
 }

@@ -1,11 +1,14 @@
 #version 130
-// Render/Eleph/Mesh: placeholder that projects the model's points; its pass gives it the working shader.
+// Elephant mesh, vertex stage: projects the triangles of the mesh and passes the eye-space normal; a reference rendering, drawn by no pass of the frame.
 uniform mat4 model_matrix;
 uniform mat4 view_matrix;
 uniform mat4 projection_matrix;
 in vec3 in_position;
+in vec3 nvec;
+out vec3 EyeNormal;
 
 void main() {
-    gl_Position = projection_matrix * view_matrix * model_matrix * vec4(in_position, 1.0);
-    gl_PointSize = 1.0;
+    mat4 modelView = view_matrix * model_matrix;
+    gl_Position = projection_matrix * modelView * vec4(in_position, 1.0);
+    EyeNormal = mat3(modelView) * nvec;
 }

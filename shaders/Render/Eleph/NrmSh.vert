@@ -1,5 +1,5 @@
 #version 130
-// Render/Eleph/Nrm: placeholder that passes the screen quad through.
+// Elephant normalisation, vertex stage: passes the screen quad through.
 in vec3 in_position;
 
 void main() {

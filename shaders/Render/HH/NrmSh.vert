@@ -1,5 +1,5 @@
 #version 130
-// Render/HH/Nrm: placeholder that passes the screen quad through.
+// House normalisation, vertex stage: passes the screen quad through.
 in vec3 in_position;
 
 void main() {

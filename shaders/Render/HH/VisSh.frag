@@ -1,8 +1,15 @@
 #version 130
-// Render/HH/Vis: placeholder that writes a constant colour.
+// House visibility, fragment stage: keeps the disc of the splat and writes layer 0 = (window depth pushed back by the depth band, 1 = covered); blue and alpha are masked.
+// Splat size (SPLAT_SCALE) and depth band (DEPTH_BAND) are applied in the vertex stage.
+
 uniform int WidthF;
 uniform int HeightF;
+in float FrontDepth;
 
 void main() {
-    gl_FragData[0] = vec4(1e-6 * float(WidthF + HeightF), 0.0, 0.0, 1.0);
+    // Fragments beyond the layers (a window larger than the start size) have no texel.
+    if (gl_FragCoord.x >= float(WidthF) || gl_FragCoord.y >= float(HeightF)) discard;
+    vec2 offset = gl_PointCoord * 2.0 - 1.0;
+    if (dot(offset, offset) > 1.0) discard;
+    gl_FragData[0] = vec4(FrontDepth, 1.0, 0.0, 0.0);
 }

@@ -1,0 +1,352 @@
+// The displayed frame on the small models at the start view: coverage of the splatted
+// surfaces against the elephant's own mesh and a fixed part of the hall, depth order between
+// the models, the collision tint, the frame's end state, and a resize.
+#include "render/display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "frame_readback.h"
+#include "gl_fixture.h"
+#include "model/models.h"
+#include "render/binding.h"
+#include "render/programs.h"
+
+namespace {
+
+constexpr int W = 1024;
+constexpr int H = 1024;
+
+// Pixel rectangle in GL window coordinates (origin bottom left), inclusive bounds.
+struct Rect {
+    const char* name;
+    int x0, y0, x1, y1;
+};
+
+// Parts of the hall in the start view where the small house keeps its full point density:
+// the floor between the camera and the elephant, and the shaft of the column at x = -138.5,
+// z = 129 at the right edge of the image.
+const Rect HouseRegions[] = {
+    {"floor", 260, 25, 800, 180},
+    {"column", 986, 330, 1010, 720},
+};
+
+std::vector<float> ReadLayer(int k) {
+    std::vector<float> texels(4 * W * H);
+    // Float layers must come back unclamped, whatever the frame left switched on.
+    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
+    ReadTextureFloats(SceneTextures[k], W, H, texels.data());
+    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+    return texels;
+}
+
+struct Frame {
+    std::vector<float> houseDepth;   // layer 1: eye distance in r, coverage in a
+    std::vector<float> houseColor;   // layer 2
+    std::vector<float> elephDepth;   // layer 4
+    std::vector<float> elephColor;   // layer 5
+    std::vector<unsigned char> rgb;  // the window, rows bottom-up like the layers
+
+    bool House(int i) const { return houseDepth[4 * i + 3] > 0.0f; }
+    bool Eleph(int i) const { return elephDepth[4 * i + 3] > 0.0f; }
+    // The elephant is what the pixel must show.
+    bool ElephInFront(int i) const {
+        return Eleph(i) && (!House(i) || elephDepth[4 * i] <= houseDepth[4 * i]);
+    }
+    bool ShowsColor(int i, const std::vector<float>& layer) const {
+        for (int c = 0; c < 3; ++c) {
+            const float expected = layer[4 * i + c] * 255.0f;
+            if (std::abs(expected - rgb[3 * i + c]) > 1.01f) return false;
+        }
+        return true;
+    }
+    bool SameWindowPixel(const Frame& other, int i) const {
+        return std::equal(rgb.begin() + 3 * i, rgb.begin() + 3 * i + 3, other.rgb.begin() + 3 * i);
+    }
+};
+
+// Two frames: the second starts with the colour clamping the first leaves on, like every
+// redisplay after the first.
+Frame DrawFrame(bool collided) {
+    Collided = collided;
+    DisplayFrame();
+    DisplayFrame();
+    Frame frame;
+    frame.houseDepth = ReadLayer(1);
+    frame.houseColor = ReadLayer(2);
+    frame.elephDepth = ReadLayer(4);
+    frame.elephColor = ReadLayer(5);
+    const std::vector<unsigned char> topDown = ReadWindowPixels(GL_BACK, W, H);
+    frame.rgb.resize(topDown.size());
+    for (int y = 0; y < H; ++y) {
+        std::copy(topDown.begin() + 3 * W * (H - 1 - y), topDown.begin() + 3 * W * (H - y),
+                  frame.rgb.begin() + 3 * W * y);
+    }
+    return frame;
+}
+
+// The elephant's triangles rasterised with the same matrices into layer 6: the silhouette
+// the splats must fill.
+std::vector<bool> MeshSilhouette() {
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glViewport(0, 0, W, H);
+    glDrawBuffer(GL_COLOR_ATTACHMENT6);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    SelectProgram(ElephMeshProgram);
+    BindElephWithModel();
+    glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
+    glFinish();
+    SelectProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::vector<float> layer = ReadLayer(6);
+    std::vector<bool> mask(W * H);
+    for (int i = 0; i < W * H; ++i) mask[i] = layer[4 * i + 3] > 0.0f;
+    return mask;
+}
+
+// Pixels at least `margin` pixels inside the mask, where the answer does not hinge on how a
+// silhouette edge is rasterised.
+std::vector<bool> Interior(const std::vector<bool>& mask, int margin) {
+    std::vector<bool> inner(mask.size(), false);
+    for (int y = margin; y < H - margin; ++y) {
+        for (int x = margin; x < W - margin; ++x) {
+            bool all = true;
+            for (int d = -margin; d <= margin && all; ++d) {
+                all = mask[y * W + x + d] && mask[(y + d) * W + x];
+            }
+            inner[y * W + x] = all;
+        }
+    }
+    return inner;
+}
+
+int Count(const std::vector<bool>& mask) {
+    return static_cast<int>(std::count(mask.begin(), mask.end(), true));
+}
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::copy(ElephModelMatrix, ElephModelMatrix + 16, savedPose_);
+        savedFrame_ = ElephFrame;
+    }
+    void TearDown() override {
+        std::copy(savedPose_, savedPose_ + 16, ElephModelMatrix);
+        ElephFrame = savedFrame_;
+        Collided = false;
+    }
+
+private:
+    float savedPose_[16];
+    int savedFrame_ = 1;
+};
+
+TEST_F(DisplayTest, ElephantSplatsFillItsMeshSilhouette) {
+    const Frame frame = DrawFrame(false);
+    const std::vector<bool> mesh = MeshSilhouette();
+    const int area = Count(mesh);
+    ASSERT_GT(area, 3000) << "the elephant must be well in view at the start";
+    int empty = 0;
+    int background = 0;
+    int backgroundPixel = -1;
+    for (int i = 0; i < W * H; ++i) {
+        if (!frame.House(i) && !frame.Eleph(i)) backgroundPixel = i;
+    }
+    ASSERT_GE(backgroundPixel, 0) << "the start view shows some background";
+    for (int i = 0; i < W * H; ++i) {
+        if (!mesh[i]) continue;
+        if (!frame.Eleph(i)) ++empty;
+        if (std::equal(frame.rgb.begin() + 3 * i, frame.rgb.begin() + 3 * i + 3,
+                       frame.rgb.begin() + 3 * backgroundPixel)) {
+            ++background;
+        }
+    }
+    std::printf("elephant silhouette %d px: %d without elephant splats (%.3f%%), %d background\n",
+                area, empty, 100.0 * empty / area, background);
+    EXPECT_LE(empty, 0.005 * area);
+    EXPECT_LE(background, 0.005 * area);
+}
+
+TEST_F(DisplayTest, HouseSplatsFillFloorAndColumnRegions) {
+    const Frame frame = DrawFrame(false);
+    for (const Rect& r : HouseRegions) {
+        SCOPED_TRACE(r.name);
+        int area = 0;
+        int empty = 0;
+        for (int y = r.y0; y <= r.y1; ++y) {
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const int i = y * W + x;
+                if (frame.ElephInFront(i)) continue;
+                ++area;
+                if (!frame.House(i)) ++empty;
+            }
+        }
+        std::printf("house %s region %d px: %d empty (%.3f%%)\n", r.name, area, empty,
+                    100.0 * empty / area);
+        ASSERT_GT(area, 5000);
+        EXPECT_LE(empty, 0.005 * area);
+    }
+}
+
+TEST_F(DisplayTest, ElephantHidesTheHallBehindIt) {
+    const Frame frame = DrawFrame(false);
+    const std::vector<bool> inner = Interior(MeshSilhouette(), 3);
+    const int area = Count(inner);
+    ASSERT_GT(area, 2000);
+    int houseBehind = 0;
+    int showsEleph = 0;
+    for (int i = 0; i < W * H; ++i) {
+        if (!inner[i]) continue;
+        if (frame.House(i) && frame.ElephInFront(i)) ++houseBehind;
+        if (frame.ElephInFront(i) && frame.ShowsColor(i, frame.elephColor)) ++showsEleph;
+    }
+    EXPECT_GE(houseBehind, area / 2) << "floor and far wall lie behind the elephant";
+    EXPECT_GE(showsEleph, 0.995 * area);
+}
+
+TEST_F(DisplayTest, ColumnInFrontHidesPartOfTheElephant) {
+    // On the line from the eye through the column at x = -138.5, z = 122, about four units
+    // beyond it, on the floor: the column's shaft cuts a strip out of the elephant.
+    ElephModelMatrix[12] = -136.49f;
+    ElephModelMatrix[14] = 118.54f;
+    const Frame frame = DrawFrame(false);
+    const std::vector<bool> inner = Interior(MeshSilhouette(), 3);
+    const int area = Count(inner);
+    ASSERT_GT(area, 1000);
+    int hidden = 0;
+    int hiddenShowsHouse = 0;
+    int visibleShowsEleph = 0;
+    int empty = 0;
+    for (int i = 0; i < W * H; ++i) {
+        if (!inner[i]) continue;
+        empty += !frame.Eleph(i);
+        // A surface a unit or more in front of the elephant there: the column, not the floor.
+        if (frame.House(i) && frame.houseDepth[4 * i] < frame.elephDepth[4 * i] - 1.0f) {
+            ++hidden;
+            if (frame.ShowsColor(i, frame.houseColor)) ++hiddenShowsHouse;
+        } else if (frame.ElephInFront(i) && frame.ShowsColor(i, frame.elephColor)) {
+            ++visibleShowsEleph;
+        }
+    }
+    std::printf("behind the column: %d of %d inner elephant px hidden\n", hidden, area);
+    EXPECT_LE(empty, 0.005 * area);
+    EXPECT_GE(hidden, area / 20);
+    EXPECT_LE(hidden, area / 2);
+    EXPECT_EQ(hiddenShowsHouse, hidden);
+    EXPECT_GE(visibleShowsEleph + hidden, 0.995 * area);
+}
+
+TEST_F(DisplayTest, CollisionTintChangesOnlyTheElephant) {
+    const Frame calm = DrawFrame(false);
+    GLint occ = -1;
+    glGetUniformiv(ElephNrmProgram, glGetUniformLocation(ElephNrmProgram, "Occ"), &occ);
+    EXPECT_EQ(occ, 0);
+    const Frame hit = DrawFrame(true);
+    glGetUniformiv(ElephNrmProgram, glGetUniformLocation(ElephNrmProgram, "Occ"), &occ);
+    EXPECT_EQ(occ, 1);
+    glGetUniformiv(MrgProgram, glGetUniformLocation(MrgProgram, "Occ"), &occ);
+    EXPECT_EQ(occ, 1);
+
+    int elephant = 0;
+    int changedElephant = 0;
+    int changedElsewhere = 0;
+    double red = 0;
+    double other = 0;
+    for (int i = 0; i < W * H; ++i) {
+        const bool changed = !calm.SameWindowPixel(hit, i);
+        if (!calm.ElephInFront(i)) {
+            changedElsewhere += changed;
+            continue;
+        }
+        ++elephant;
+        changedElephant += changed;
+        red += hit.rgb[3 * i];
+        other += 0.5 * (hit.rgb[3 * i + 1] + hit.rgb[3 * i + 2]);
+    }
+    ASSERT_GT(elephant, 3000);
+    EXPECT_EQ(changedElsewhere, 0);
+    EXPECT_GE(changedElephant, 0.99 * elephant);
+    EXPECT_GT(red / elephant, 2.5 * other / elephant) << "the tint must read as red";
+}
+
+TEST_F(DisplayTest, RedisplayDrawsTheSamePicture) {
+    // The first frame of the process runs its house front pass with the GL's default
+    // clamping, every later one with clamping on: both must give the same picture.
+    glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
+    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FIXED_ONLY);
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
+    DisplayFrame();
+    const std::vector<unsigned char> first = ReadWindowPixels(GL_BACK, W, H);
+    DisplayFrame();
+    const std::vector<unsigned char> second = ReadWindowPixels(GL_BACK, W, H);
+    EXPECT_TRUE(first == second);
+}
+
+TEST_F(DisplayTest, LastAnimationFrameChangesOnlyTheElephant) {
+    const Frame start = DrawFrame(false);
+    ElephFrame = 48;
+    const Frame last = DrawFrame(false);
+    int changedElephant = 0;
+    int changedElsewhere = 0;
+    for (int i = 0; i < W * H; ++i) {
+        const bool changed = !start.SameWindowPixel(last, i);
+        if (start.Eleph(i) || last.Eleph(i)) {
+            changedElephant += changed;
+        } else {
+            changedElsewhere += changed;
+        }
+    }
+    EXPECT_GT(changedElephant, 500) << "frame 48 shows another pose";
+    EXPECT_EQ(changedElsewhere, 0);
+}
+
+TEST_F(DisplayTest, FrameEndsWithWindowBoundAndClampingOn) {
+    DisplayFrame();
+    GLint value = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(ActiveProgram, 0u);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glGetIntegerv(GL_CLAMP_FRAGMENT_COLOR, &value);
+    EXPECT_EQ(value, GL_TRUE);
+    glGetIntegerv(GL_CLAMP_READ_COLOR, &value);
+    EXPECT_EQ(value, GL_TRUE);
+}
+
+TEST_F(DisplayTest, ResizeMovesViewportButKeepsLayers) {
+    ReshapeWindow(640, 480);
+    DisplayFrame();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    for (int k = 0; k < 7; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, 1024) << "layer " << k;
+        EXPECT_EQ(height, 1024) << "layer " << k;
+    }
+    ReshapeWindow(W, H);
+}
+
+}  // namespace
