@@ -5,18 +5,21 @@
 #include "ply_steps.h"
 
 namespace {
-constexpr size_t kBlockSize = 1 << 20;
-}
+constexpr int64_t kBlockSize = 1 << 20;
+constexpr int64_t kSmallestBlock = 1 << 16;
+}  // namespace
 
 void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian) {
     stream.file = file;
-    stream.buffer.assign(kBlockSize, 0);
     stream.pos = 0;
     stream.end = 0;
     stream.bufferEnd = ftello(file);
     fseeko(file, 0, SEEK_END);
     stream.fileSize = ftello(file);
     fseeko(file, stream.bufferEnd, SEEK_SET);
+    // Small files get a small buffer; it grows when a value group needs more.
+    int64_t dataBytes = stream.fileSize - stream.bufferEnd;
+    stream.buffer.assign(std::clamp(dataBytes, kSmallestBlock, kBlockSize), 0);
     stream.fileEnded = false;
     stream.stopped = false;
     stream.bigEndian = bigEndian;

@@ -1,0 +1,61 @@
+// libFuzzer target: any bytes, written to a file, through ReadPlyHeader and ReadPlyData with
+// the targets the model loaders use (position, normal, colour, face indices).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ply.h"
+
+namespace {
+
+constexpr int kMostRows = 1 << 20;  // targets are sized from the header, up to this
+
+const std::string& InputPath() {
+    static std::string path = [] {
+        const char* dir = getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/ply_fuzz_" + std::to_string(getpid()) +
+               ".ply";
+    }();
+    return path;
+}
+
+size_t Rows(int count) {
+    return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* path = InputPath().c_str();
+    FILE* file = fopen(path, "wb");
+    if (!file) return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    PlyHeader header = ReadPlyHeader(path);
+    int vertexCount = ElementCount(header, "vertex");
+    int faceCount = ElementCount(header, "face");
+    if (vertexCount > kMostRows || faceCount > kMostRows) return 0;
+    std::vector<float> positions(Rows(vertexCount) * 3), normals(Rows(vertexCount) * 3);
+    std::vector<float> colors(Rows(vertexCount) * 4);
+    std::vector<int32_t> indices(Rows(faceCount) * 3);
+    std::vector<PlyTarget> vertexTargets = {
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3),
+        MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
+        MakeFloatTarget(NNP_COLOR_RGBA, colors.data(), 4),
+    };
+    std::vector<PlyTarget> faceTargets = {MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3)};
+    bool read = ReadPlyData(path, vertexTargets, faceTargets);
+    if (read != (header.error == NNP_READ_OK)) abort();
+    for (const PlyTarget& t : vertexTargets) {
+        if (t.written < 0 || t.written > static_cast<int>(Rows(vertexCount))) abort();
+    }
+    if (faceTargets[0].written < 0 || faceTargets[0].written > static_cast<int>(Rows(faceCount))) {
+        abort();
+    }
+    return 0;
+}
