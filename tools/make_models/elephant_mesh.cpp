@@ -1,13 +1,12 @@
 #include "elephant_mesh.h"
 
 #include <CGAL/Complex_2_in_triangulation_3.h>
-#include <CGAL/IO/facets_in_complex_2_to_triangle_mesh.h>
 #include <CGAL/Implicit_surface_3.h>
-#include <CGAL/Surface_mesh.h>
 #include <CGAL/Surface_mesh_default_triangulation_3.h>
 #include <CGAL/make_surface_mesh.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -65,17 +64,6 @@ std::vector<Point> SeedPoints(const ElephantShape& shape) {
     return seeds;
 }
 
-double SignedVolume(const RestMesh& mesh) {
-    double volume = 0.0;
-    for (size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
-        const glm::dvec3& a = mesh.vertices[mesh.faces[f]];
-        const glm::dvec3& b = mesh.vertices[mesh.faces[f + 1]];
-        const glm::dvec3& c = mesh.vertices[mesh.faces[f + 2]];
-        volume += glm::dot(a, glm::cross(b, c)) / 6.0;
-    }
-    return volume;
-}
-
 }  // namespace
 
 RestMesh MeshElephantShape(const ElephantShape& shape, ModelDetail detail) {
@@ -92,25 +80,49 @@ RestMesh MeshElephantShape(const ElephantShape& shape, ModelDetail detail) {
     double distance_bound = small ? 0.01 : 0.0012;
     CGAL::Surface_mesh_default_criteria_3<Triangulation> criteria(28.0, radius_bound,
                                                                   distance_bound);
-    // No extra random initial points: the seeds above replace them.
+    // No extra random initial points: the seeds above replace them. The manifold mesher orders
+    // parts of its work by handle address, so the mesh is fixed by the allocation history of
+    // the process: a fresh run of make_models gives the same bytes every time, while a second
+    // elephant made in the same process may differ in its triangulation.
     CGAL::make_surface_mesh(complex, surface, criteria, CGAL::Manifold_tag(), 0);
 
-    CGAL::Surface_mesh<Point> surface_mesh;
-    CGAL::facets_in_complex_2_to_triangle_mesh(complex, surface_mesh);
-
+    // Facets in the order of the triangulation's own storage, vertices numbered on first use,
+    // so the numbering does not depend on addresses.
     RestMesh mesh;
-    mesh.vertices.reserve(surface_mesh.number_of_vertices());
-    for (auto v : surface_mesh.vertices()) {
-        const Point& p = surface_mesh.point(v);
-        mesh.vertices.push_back(glm::dvec3(p.x(), p.y(), p.z()));
-    }
-    for (auto f : surface_mesh.faces()) {
-        for (auto v : CGAL::vertices_around_face(surface_mesh.halfedge(f), surface_mesh))
-            mesh.faces.push_back(static_cast<int>(v.idx()));
-    }
-    if (SignedVolume(mesh) < 0.0) {
-        for (size_t f = 0; f + 2 < mesh.faces.size(); f += 3)
-            std::swap(mesh.faces[f + 1], mesh.faces[f + 2]);
+    std::unordered_map<const void*, int> index_of;
+    for (auto it = triangulation.finite_facets_begin(); it != triangulation.finite_facets_end();
+         ++it) {
+        if (!complex.is_in_complex(*it)) continue;
+        Triangulation::Cell_handle cell = it->first;
+        int opposite = it->second;
+        int corner[3];
+        glm::dvec3 p[3];
+        for (int k = 0, n = 0; k < 4; ++k) {
+            if (k == opposite) continue;
+            Triangulation::Vertex_handle v = cell->vertex(k);
+            auto found = index_of.find(&*v);
+            if (found == index_of.end()) {
+                found = index_of.emplace(&*v, static_cast<int>(mesh.vertices.size())).first;
+                const Point& q = v->point();
+                mesh.vertices.push_back(glm::dvec3(q.x(), q.y(), q.z()));
+            }
+            corner[n] = found->second;
+            p[n] = mesh.vertices[found->second];
+            ++n;
+        }
+        // Counter-clockwise seen from outside: the triangle's normal follows the field's
+        // gradient, which points out of the solid.
+        glm::dvec3 normal = glm::cross(p[1] - p[0], p[2] - p[0]);
+        glm::dvec3 centre = (p[0] + p[1] + p[2]) / 3.0;
+        const double h = 1e-4;
+        glm::dvec3 gradient(ShapeField(shape, centre + glm::dvec3(h, 0, 0)) -
+                                ShapeField(shape, centre - glm::dvec3(h, 0, 0)),
+                            ShapeField(shape, centre + glm::dvec3(0, h, 0)) -
+                                ShapeField(shape, centre - glm::dvec3(0, h, 0)),
+                            ShapeField(shape, centre + glm::dvec3(0, 0, h)) -
+                                ShapeField(shape, centre - glm::dvec3(0, 0, h)));
+        if (glm::dot(normal, gradient) < 0.0) std::swap(corner[1], corner[2]);
+        mesh.faces.insert(mesh.faces.end(), corner, corner + 3);
     }
     return mesh;
 }
