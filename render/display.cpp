@@ -1,6 +1,7 @@
 #include "render/display.h"
 
 #include <GL/glew.h>
+// After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
 
 #include "app/globals.h"
@@ -36,13 +37,22 @@ static void ApplyAccumulate() {
 }
 
 // The normalisation passes read the texel they write; the barrier makes earlier writes of
-// the accumulation pass visible to those reads where the driver offers it.
+// the accumulation pass visible to those reads where the driver offers it (older drivers
+// often have only the NV form of the same barrier).
+static void TextureBarrierIfOffered() {
+    if (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier) {
+        glTextureBarrier();
+    } else if (GLEW_NV_texture_barrier) {
+        glTextureBarrierNV();
+    }
+}
+
 static void DrawQuadPass(bool readsOwnTarget) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (readsOwnTarget && (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier)) glTextureBarrier();
+    if (readsOwnTarget) TextureBarrierIfOffered();
     DrawScreenQuad();
 }
 

@@ -1,0 +1,282 @@
+// Cost of the displayed frame on the default models, in units of one plain draw of the house's
+// points (the house front pass alone) measured in the same run, and the share of each pass.
+// The passes are repeated here step by step with the same GL calls as the frame, each closed by
+// glFinish, so each one's time is its own.
+#include <GL/glew.h>
+// After GLEW, which must precede every other GL header.
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "render/binding.h"
+#include "render/display.h"
+#include "render/programs.h"
+#include "render/targets.h"
+
+namespace {
+
+const GLenum HouseBuffers[2] = {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+const GLenum ElephBuffers[2] = {GL_COLOR_ATTACHMENT4, GL_COLOR_ATTACHMENT5};
+
+void Clear() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Front() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE);
+}
+
+void Accumulate() {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void Quad() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier) glTextureBarrier();
+    DrawScreenQuad();
+}
+
+void HousePoints() {
+    glBindVertexArray(HHVao);
+    BindHHAttributes();
+    SetIdentityModelMatrix();
+    glDrawArrays(GL_POINTS, 0, HHPointCount);
+}
+
+void ElephPoints() {
+    BindElephWithModel();
+    glDrawArrays(GL_POINTS, 0, ElephVertexCount);
+}
+
+void HouseFront() {
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glViewport(0, 0, WindowWidth, WindowHeight);
+    glDisable(GL_DEPTH_TEST);
+    for (int k = 0; k < 3; ++k) {
+        glDrawBuffer(GL_COLOR_ATTACHMENT0 + k);
+        Clear();
+    }
+    SelectProgram(HHVisProgram);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    Front();
+    HousePoints();
+}
+
+void HouseBlend() {
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
+    SelectProgram(HHBlndProgram);
+    SetUniformInt("Lyr", 0);
+    glDrawBuffers(2, HouseBuffers);
+    Clear();
+    Accumulate();
+    HousePoints();
+}
+
+void HouseNormalise() {
+    SelectProgram(HHNrmProgram);
+    glDrawBuffers(2, HouseBuffers);
+    SetUniformInt("DptTex", 1);
+    SetUniformInt("ClrTex", 2);
+    Quad();
+}
+
+void ElephFront() {
+    glDisable(GL_DEPTH_TEST);
+    for (int k = 3; k < 6; ++k) {
+        glDrawBuffer(GL_COLOR_ATTACHMENT0 + k);
+        Clear();
+    }
+    SelectProgram(ElephVisProgram);
+    glDrawBuffer(GL_COLOR_ATTACHMENT3);
+    Front();
+    ElephPoints();
+}
+
+void ElephBlend() {
+    SelectProgram(ElephBlndProgram);
+    SetUniformInt("Lyr", 3);
+    glDrawBuffers(2, ElephBuffers);
+    Clear();
+    Accumulate();
+    ElephPoints();
+}
+
+void ElephNormalise() {
+    SelectProgram(ElephNrmProgram);
+    SetUniformInt("Occ", 0);
+    glDrawBuffers(2, ElephBuffers);
+    SetUniformInt("DptTex", 4);
+    SetUniformInt("NormalTex", 5);
+    Quad();
+}
+
+void Merge() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SelectProgram(MrgProgram);
+    SetUniformInt("Occ", 0);
+    SetUniformInt("Dpt1Tex", 1);
+    SetUniformInt("Clr1Tex", 2);
+    SetUniformInt("Dpt2Tex", 4);
+    SetUniformInt("Clr2Tex", 5);
+    Quad();
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
+    SelectProgram(0);
+}
+
+struct Pass {
+    const char* name;
+    void (*run)();
+};
+
+const Pass Passes[] = {
+    {"house front", HouseFront},
+    {"house blend", HouseBlend},
+    {"house normalise", HouseNormalise},
+    {"elephant front", ElephFront},
+    {"elephant blend", ElephBlend},
+    {"elephant normalise", ElephNormalise},
+    {"merge", Merge},
+};
+constexpr int PassCount = sizeof(Passes) / sizeof(Passes[0]);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Seconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// The unit: one draw of the house's points with the front-pass program and its state.
+double PlainHouseDrawMs() {
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glViewport(0, 0, WindowWidth, WindowHeight);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    Clear();
+    glFinish();
+    SelectProgram(HHVisProgram);
+    Front();
+    const double start = Seconds();
+    HousePoints();
+    glFinish();
+    const double ms = 1000.0 * (Seconds() - start);
+    SelectProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ms;
+}
+
+void BM_PlainHouseDraw(benchmark::State& state) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double ms = PlainHouseDrawMs();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+    }
+    state.counters["median_ms"] = Median(samples);
+    state.counters["points"] = HHPointCount;
+}
+BENCHMARK(BM_PlainHouseDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DisplayFrame(benchmark::State& state) {
+    std::vector<double> frames;
+    std::vector<double> units;
+    for (auto _ : state) {
+        const double start = Seconds();
+        DisplayFrame();  // ends with glFinish and the swap
+        const double ms = 1000.0 * (Seconds() - start);
+        state.SetIterationTime(ms / 1000.0);
+        frames.push_back(ms);
+        state.PauseTiming();
+        units.push_back(PlainHouseDrawMs());
+        state.ResumeTiming();
+    }
+    const double frame = Median(frames);
+    const double unit = Median(units);
+    state.counters["median_ms"] = frame;
+    state.counters["house_draw_ms"] = unit;
+    state.counters["frame_in_house_draws"] = frame / unit;
+}
+BENCHMARK(BM_DisplayFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Every pass on its own, in frame order; the counters give each pass's share of their sum.
+void BM_FramePasses(benchmark::State& state) {
+    std::vector<double> times[PassCount];
+    for (auto _ : state) {
+        double total = 0;
+        for (int p = 0; p < PassCount; ++p) {
+            const double start = Seconds();
+            Passes[p].run();
+            glFinish();
+            const double ms = 1000.0 * (Seconds() - start);
+            times[p].push_back(ms);
+            total += ms;
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    double medians[PassCount];
+    double sum = 0;
+    for (int p = 0; p < PassCount; ++p) sum += medians[p] = Median(times[p]);
+    for (int p = 0; p < PassCount; ++p) {
+        state.counters[std::string(Passes[p].name) + " %"] = 100.0 * medians[p] / sum;
+    }
+    state.counters["sum_ms"] = sum;
+}
+BENCHMARK(BM_FramePasses)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+bool FileExists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+void IgnoreDisplay() {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!FileExists(HHModelPath) || !FileExists(ElephFirstFramePath)) {
+        std::printf(
+            "display_bench: skipped, no default models here (%s, %s); run it in the "
+            "repository root after make_models --out models\n",
+            HHModelPath, ElephFirstFramePath);
+        return 0;
+    }
+    int glutArgc = 1;
+    char title[] = "display_bench";
+    char* glutArgv[] = {title, nullptr};
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WindowWidth, WindowHeight);
+    glutCreateWindow(title);
+    glutDisplayFunc(IgnoreDisplay);
+    InitScene();
+    glutMainLoopEvent();
+    DisplayFrame();  // warm-up: shader compilation on first use, buffer uploads
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
