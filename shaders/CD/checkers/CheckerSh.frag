@@ -1,7 +1,17 @@
 #version 130
-// CD/checkers/Checker: placeholder that writes a constant colour.
-uniform float ratio;
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Checker: survives where both layers cover and their slabs come within ratio, or where either is marked inside.
+uniform sampler2D Lyr1;
+uniform sampler2D Lyr2;
+uniform float ratio;  // depth tolerance in world units
 
 void main() {
-    gl_FragData[0] = vec4(ratio, 0.0, 0.0, 1.0);
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 a = texelFetch(Lyr1, pixel, 0);
+    vec4 b = texelFetch(Lyr2, pixel, 0);
+    bool marked = (a.g > 0.5 && a.a >= 1.5) || (b.g > 0.5 && b.a >= 1.5);
+    bool touching = a.g > 0.5 && b.g > 0.5 && min(a.r, a.b) <= max(b.r, b.b) + ratio &&
+                    min(b.r, b.b) <= max(a.r, a.b) + ratio;
+    if (!marked && !touching) discard;
+    gl_FragData[0] = vec4(1.0);
 }

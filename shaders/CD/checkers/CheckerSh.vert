@@ -1,5 +1,6 @@
 #version 130
-// CD/checkers/Checker: placeholder that passes the screen quad through.
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Checker: the screen quad.
 in vec3 in_position;
 
 void main() {

@@ -1,7 +1,15 @@
 #version 130
-// CD/checkers/Distance: placeholder that writes a constant colour.
-uniform float ratio;
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Distance: r = gap between the two slabs (negative when they overlap), g = 1 where it is within ratio.
+uniform sampler2D Lyr1;
+uniform sampler2D Lyr2;
+uniform float ratio;  // depth tolerance in world units
 
 void main() {
-    gl_FragData[0] = vec4(ratio, 0.0, 0.0, 1.0);
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 a = texelFetch(Lyr1, pixel, 0);
+    vec4 b = texelFetch(Lyr2, pixel, 0);
+    if (a.g < 0.5 || b.g < 0.5) discard;
+    float gap = max(min(a.r, a.b) - max(b.r, b.b), min(b.r, b.b) - max(a.r, a.b));
+    gl_FragData[0] = vec4(gap, gap <= ratio ? 1.0 : 0.0, 0.0, 1.0);
 }

@@ -1,7 +1,22 @@
 #version 130
-// CD/checkers/Rejector: placeholder that writes a constant colour.
-uniform float ratio;
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Rejector: survives where both cover and the pair does not show one model wholly in front of the other by more than ratio.
+uniform sampler2D Lyr1;
+uniform sampler2D Lyr2;
+uniform float ratio;  // depth tolerance in world units
+uniform int CheckAllBefore;  // 1: Lyr1 = house nearest, Lyr2 = elephant farthest
 
 void main() {
-    gl_FragData[0] = vec4(ratio, 0.0, 0.0, 1.0);
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 house = texelFetch(Lyr1, pixel, 0);
+    vec4 eleph = texelFetch(Lyr2, pixel, 0);
+    if (house.g < 0.5 || eleph.g < 0.5) discard;
+    bool separated;
+    if (CheckAllBefore == 1) {
+        separated = max(eleph.r, eleph.b) < min(house.r, house.b) - ratio;
+    } else {
+        separated = max(house.r, house.b) < min(eleph.r, eleph.b) - ratio;
+    }
+    if (separated) discard;
+    gl_FragData[0] = vec4(1.0);
 }

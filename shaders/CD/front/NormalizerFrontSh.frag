@@ -1,6 +1,13 @@
 #version 130
-// CD/front/NormalizerFront: placeholder that writes a constant colour.
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Capture pass 3: r = the kept extreme depth, b = the mean depth of the surface, g = 1, a = 0.
+uniform sampler2D Lyr;
 
 void main() {
-    gl_FragData[0] = vec4(0.0, 0.0, 0.0, 1.0);
+    vec4 sums = texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0);
+    if (sums.g <= 0.0) {
+        gl_FragData[0] = vec4(0.0);
+    } else {
+        gl_FragData[0] = vec4(sums.b / sums.g, 1.0, sums.r / sums.g, 0.0);
+    }
 }

@@ -1,6 +1,22 @@
 #version 130
-// CD/full/CtrFull: placeholder that writes a constant colour.
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Peel pass 3: red = thickness of the sheet, the run of marked steps from the near side (one empty step bridged).
+const float MARK_STEP = 0.025;  // world units of depth per bit
+
+uniform usampler2D LayersMap;
+
+bool Marked(uvec4 marks, int index) {
+    if (index >= 128) return false;
+    int word = index / 32;
+    uint bits = word == 0 ? marks.x : (word == 1 ? marks.y : (word == 2 ? marks.z : marks.w));
+    return ((bits >> uint(index - 32 * word)) & 1u) != 0u;
+}
 
 void main() {
-    gl_FragData[0] = vec4(0.0, 0.0, 0.0, 1.0);
+    uvec4 marks = texelFetch(LayersMap, ivec2(gl_FragCoord.xy), 0);
+    int run = 0;
+    if (marks != uvec4(0u)) {
+        while (run < 128 && (Marked(marks, run) || Marked(marks, run + 1))) ++run;
+    }
+    gl_FragData[0] = vec4(float(run) * MARK_STEP, 0.0, 0.0, 0.0);
 }

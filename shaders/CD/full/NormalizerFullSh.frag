@@ -1,6 +1,19 @@
 #version 130
-// CD/full/NormalizerFull: placeholder that writes a constant colour.
+// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
+// Peel pass 6: the finished layer: r = near, g = 1, b = far, a = 2 when marked inside, else mean facing.
+uniform sampler2D Accm1;
+uniform sampler2D Accm2;
 
 void main() {
-    gl_FragData[0] = vec4(0.0, 0.0, 0.0, 1.0);
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec4 first = texelFetch(Accm1, pixel, 0);
+    vec4 second = texelFetch(Accm2, pixel, 0);
+    float count = first.g;
+    if (count <= 0.0) {
+        gl_FragData[0] = vec4(0.0);
+        return;
+    }
+    float mark = second.g / count;
+    gl_FragData[0] = vec4(first.r / count, 1.0, second.r / count,
+                          mark >= 1.5 ? 2.0 : first.b / count);
 }

@@ -1,0 +1,105 @@
+#include "cd/dispatch.h"
+
+#include <chrono>
+
+#include "app/globals.h"
+#include "cd/capture.h"
+#include "cd/checkers.h"
+#include "cd/full_test.h"
+#include "render/camera.h"
+#include "render/programs.h"
+
+CollisionTestRecord LastCollisionTest;
+
+const char* CollisionStageName(CollisionStage stage) {
+    switch (stage) {
+        case StageFrontChecker:
+            return "front-checker";
+        case StageFrontRejector:
+            return "front-rejector";
+        case StageBackChecker:
+            return "back-checker";
+        case StageBackRejector:
+            return "back-rejector";
+        case StageFrontBack:
+            return "frontback";
+        case StageFull:
+            return "full";
+        case StageFullCap:
+            return "full-cap";
+    }
+    return "unknown";
+}
+
+static int Decided(int result, CollisionStage stage) {
+    LastCollisionTest.stage = stage;
+    return result;
+}
+
+int TwoLayerTest() {
+    CaptureFront(HHObject);
+    CaptureFront(ElephObject);
+    if (RunChecker(2, 3)) return Decided(0, StageFrontChecker);
+    if (RunRejector(true, 2, 3)) return Decided(1, StageFrontRejector);
+    CaptureBack(HHObject);
+    CaptureBack(ElephObject);
+    if (RunChecker(4, 5)) return Decided(0, StageBackChecker);
+    if (RunRejector(false, 4, 5)) return Decided(1, StageBackRejector);
+    if (RunFrontBack()) return Decided(1, StageFrontBack);
+    return Decided(2, StageFull);
+}
+
+static void SetColorClamping(GLenum mode) {
+    glClampColor(GL_CLAMP_READ_COLOR, mode);
+    glClampColor(GL_CLAMP_VERTEX_COLOR, mode);
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, mode);
+}
+
+// What the display expects to find; viewport, draw buffers and depth function it sets itself.
+static void RestoreDisplayState() {
+    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    SelectProgram(0);
+    SetColorClamping(GL_TRUE);
+    glEnable(GL_ALPHA_TEST);
+    glFinish();
+}
+
+bool RunCollisionTest() {
+    const auto start = std::chrono::steady_clock::now();
+    LastCollisionTest = CollisionTestRecord();
+    bool answer = false;
+    SetColorClamping(GL_FALSE);
+    glDisable(GL_ALPHA_TEST);
+    if (ViewDirty) {
+        ViewDirty = false;
+        SetCollisionViewUniforms();
+        LastCollisionTest.viewUploaded = true;
+    }
+    const int result = TwoLayerTest();
+    if (result == 0) {
+        answer = true;
+    } else if (result == 1) {
+        answer = false;
+    } else {
+        answer = FullTest();
+        LastCollisionTest.stage = LastFullTest.capped ? StageFullCap : StageFull;
+        LastCollisionTest.elephPeels = LastFullTest.elephPeels;
+        LastCollisionTest.hhPeels = LastFullTest.hhPeels;
+    }
+    RestoreDisplayState();
+
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    TotalTestTime += ms;
+    ++TestCount;
+    LastCollisionTest.answer = answer;
+    LastCollisionTest.wallMs = ms;
+    return answer;
+}

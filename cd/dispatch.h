@@ -1,0 +1,36 @@
+// The one entry point of collision detection: the cheap two-layer test first, the full
+// multi-layer test only when that cannot decide, inside a GL state bracket.
+#pragma once
+
+// The step that decided a test, in the order the steps run.
+enum CollisionStage {
+    StageFrontChecker,   // the front pair shows contact
+    StageFrontRejector,  // the elephant lies wholly in front of the house
+    StageBackChecker,    // the back pair shows contact
+    StageBackRejector,   // the house lies wholly in front of the elephant
+    StageFrontBack,      // no house point within the elephant's depth span
+    StageFull,           // the full test decided
+    StageFullCap,        // the full test reached its peel cap and answered true
+};
+
+// Short names for tools: "front-checker", "front-rejector", "back-checker", "back-rejector",
+// "frontback", "full", "full-cap".
+const char* CollisionStageName(CollisionStage stage);
+
+// What the last RunCollisionTest did, for tools, tests and benchmarks.
+struct CollisionTestRecord {
+    bool answer = false;
+    CollisionStage stage = StageFrontChecker;
+    int elephPeels = 0;  // peels of the full test (0 when the two-layer test decided)
+    int hhPeels = 0;
+    bool viewUploaded = false;  // ViewDirty was set and the view went to the programs
+    double wallMs = 0.0;
+};
+extern CollisionTestRecord LastCollisionTest;
+
+// True when the elephant and the house collide in the current pose. Adds its wall time to
+// TotalTestTime and counts itself in TestCount. Leaves the GL in the display's state.
+bool RunCollisionTest();
+
+// 0: a checker saw contact; 1: a checker proved separation; 2: undecided.
+int TwoLayerTest();

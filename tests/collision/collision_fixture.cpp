@@ -1,0 +1,197 @@
+#include "collision_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/globals.h"
+#include "cd/capture.h"
+#include "cd/checkers.h"
+#include "gl_fixture.h"
+#include "model/models.h"
+#include "render/camera.h"
+
+static std::vector<float> ProgramHousePoints() {
+    return HHPositions;
+}
+
+RefScene& ReferenceScene() {
+    static RefScene scene;
+    static bool loaded = false;
+    if (!loaded) {
+        LoadRefModels("models", scene);
+        loaded = true;
+    }
+    return scene;
+}
+
+const float* StartViewMatrix() {
+    static float view[16];
+    static bool taken = false;
+    if (!taken) {
+        RefStartView(ReferenceScene(), view);
+        taken = true;
+    }
+    return view;
+}
+
+void PlaceElephant(int frame, float x, float y, float z, float yaw) {
+    const float t[3] = {x, y, z};
+    ElephFrame = frame;
+    RefPoseMatrix(t, yaw, ElephModelMatrix);
+}
+
+void ApplyPose(const RefPose& pose) {
+    const float* view = pose.hasView ? pose.view : StartViewMatrix();
+    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
+        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
+        ViewDirty = true;
+    }
+    ElephFrame = pose.frame;
+    std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
+}
+
+RefPose CurrentPose() {
+    RefPose pose;
+    pose.frame = ElephFrame;
+    std::memcpy(pose.model, ElephModelMatrix, sizeof(pose.model));
+    pose.hasView = true;
+    std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
+    return pose;
+}
+
+RefAnswer ReferenceOfCurrentPose() {
+    return ComputeReference(ReferenceScene(), ElephFrame, ElephModelMatrix, ViewMatrix,
+                            ProjectionMatrix);
+}
+
+void BeginCollisionState() {
+    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
+    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FALSE);
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
+    glDisable(GL_ALPHA_TEST);
+    if (ViewDirty) {
+        ViewDirty = false;
+        SetCollisionViewUniforms();
+    }
+}
+
+void EndCollisionState() {
+    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_TRUE);
+    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
+    glEnable(GL_ALPHA_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
+}
+
+StageAnswers RunAllStages() {
+    StageAnswers a;
+    BeginCollisionState();
+    CaptureFront(HHObject);
+    CaptureFront(ElephObject);
+    a.frontChecker = RunChecker(2, 3);
+    a.frontRejector = RunRejector(true, 2, 3);
+    CaptureBack(HHObject);
+    CaptureBack(ElephObject);
+    a.backChecker = RunChecker(4, 5);
+    a.backRejector = RunRejector(false, 4, 5);
+    a.frontBack = RunFrontBack();
+    EndCollisionState();
+    return a;
+}
+
+std::vector<float> ReadLayer(int k) {
+    std::vector<float> texels(static_cast<size_t>(WindowWidth) * WindowHeight * 4);
+    ReadTextureFloats(SceneTextures[k], WindowWidth, WindowHeight, texels.data());
+    return texels;
+}
+
+static void UploadHouse(const std::vector<float>& points) {
+    const int count = static_cast<int>(points.size() / 3);
+    const std::vector<float> radii(count, 0.015f);
+    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, points.size() * sizeof(float), points.data());
+    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[3]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, radii.size() * sizeof(float), radii.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    HHPointCount = count;
+    ReferenceScene().housePoints = points;
+}
+
+void UseHousePoints(const std::vector<float>& points) {
+    // The other streams keep the house's values; a smaller point set reads their first rows.
+    const std::vector<float> house = ProgramHousePoints();
+    if (points.size() > house.size()) return;
+    UploadHouse(points);
+}
+
+void RestoreHouse() {
+    UploadHouse(ProgramHousePoints());
+}
+
+std::vector<float> SheetPoints(float x, float y, float z, float size, float spacing) {
+    std::vector<float> points;
+    const int n = static_cast<int>(size / spacing) + 1;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            points.push_back(x - 0.5f * size + i * spacing);
+            points.push_back(y - 0.5f * size + j * spacing);
+            points.push_back(z);
+        }
+    }
+    return points;
+}
+
+static glm::vec3 EyePoint(const float p[3]) {
+    return glm::vec3(glm::make_mat4(ViewMatrix) * glm::vec4(p[0], p[1], p[2], 1.0f));
+}
+
+float EyeDistance(const float p[3]) {
+    return glm::length(EyePoint(p));
+}
+
+void ProjectToPixel(const float p[3], int* x, int* y) {
+    const glm::vec4 clip = glm::make_mat4(ProjectionMatrix) * glm::vec4(EyePoint(p), 1.0f);
+    *x = static_cast<int>(std::floor((clip.x / clip.w * 0.5f + 0.5f) * WindowWidth));
+    *y = static_cast<int>(std::floor((clip.y / clip.w * 0.5f + 0.5f) * WindowHeight));
+}
+
+// Moeller-Trumbore: distance along the unit ray, or a negative value for a miss.
+static float RayTriangle(const glm::vec3& dir, const glm::vec3& a, const glm::vec3& b,
+                         const glm::vec3& c) {
+    const glm::vec3 e1 = b - a;
+    const glm::vec3 e2 = c - a;
+    const glm::vec3 h = glm::cross(dir, e2);
+    const float det = glm::dot(e1, h);
+    if (std::fabs(det) < 1e-12f) return -1.0f;
+    const glm::vec3 s = -a;  // the ray starts at the eye, the eye-space origin
+    const float u = glm::dot(s, h) / det;
+    if (u < 0.0f || u > 1.0f) return -1.0f;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(dir, q) / det;
+    if (v < 0.0f || u + v > 1.0f) return -1.0f;
+    return glm::dot(e2, q) / det;
+}
+
+std::vector<float> ElephantCrossings(const float p[3]) {
+    const RefScene& scene = ReferenceScene();
+    const std::vector<float>& v = scene.elephFrames[ElephFrame - 1];
+    const glm::mat4 toEye = glm::make_mat4(ViewMatrix) * glm::make_mat4(ElephModelMatrix);
+    const glm::vec3 dir = glm::normalize(EyePoint(p));
+    std::vector<float> hits;
+    const std::vector<int32_t>& t = scene.elephTriangles;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        glm::vec3 corner[3];
+        for (int c = 0; c < 3; ++c) {
+            const float* q = &v[3 * t[i + c]];
+            corner[c] = glm::vec3(toEye * glm::vec4(q[0], q[1], q[2], 1.0f));
+        }
+        const float d = RayTriangle(dir, corner[0], corner[1], corner[2]);
+        if (d > 0.0f) hits.push_back(d);
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}

@@ -1,0 +1,55 @@
+// What the collision tests share: the small models in the GL state and in the CPU reference,
+// placing the elephant, the GL state bracket of a test, read-back of layers, and a house made
+// of points the test chooses.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "cd/reference/poses.h"
+#include "cd/reference/reference.h"
+
+// The reference scene of the models the program loaded (models/ of the working directory).
+RefScene& ReferenceScene();
+// The program's start view (before any test changes ViewMatrix).
+const float* StartViewMatrix();
+
+// ElephFrame and ElephModelMatrix = translate(t) * rotate(yaw about y) * scale(2).
+void PlaceElephant(int frame, float x, float y, float z, float yaw);
+// ElephFrame and ElephModelMatrix from a pose; its view (or the start view) as ViewMatrix,
+// with ViewDirty set when that changes the view.
+void ApplyPose(const RefPose& pose);
+// The current pose as a RefPose (with the current view).
+RefPose CurrentPose();
+// The reference answer of the current pose, against the house the GL holds now.
+RefAnswer ReferenceOfCurrentPose();
+
+// The GL state the collision passes need, as RunCollisionTest sets it, and its end.
+void BeginCollisionState();
+void EndCollisionState();
+
+// The answers of every stage of the two-layer test, all computed (no early return).
+struct StageAnswers {
+    bool frontChecker, frontRejector, backChecker, backRejector, frontBack;
+};
+StageAnswers RunAllStages();
+
+// All RGBA texels of layer slot k (0 to 6), row by row from the bottom.
+std::vector<float> ReadLayer(int k);
+
+// Replaces the house in the GL and in the reference by these points (x, y, z each, y up),
+// and puts the program's house back.
+void UseHousePoints(const std::vector<float>& points);
+void RestoreHouse();
+
+// World points of a square grid on the plane z = const, centred at (x, y), side `size`.
+std::vector<float> SheetPoints(float x, float y, float z, float size, float spacing);
+
+// Eye-space ray distances at which the ray from the eye through world point p crosses the
+// elephant's surface in the current pose, sorted.
+std::vector<float> ElephantCrossings(const float p[3]);
+// Ray distance from the eye to world point p in the current view.
+float EyeDistance(const float p[3]);
+// Window pixel of world point p in the current view and projection.
+void ProjectToPixel(const float p[3], int* x, int* y);

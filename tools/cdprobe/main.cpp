@@ -1,0 +1,100 @@
+// cdprobe [--models DIR] POSES
+// Runs the GPU collision test on every pose of the file POSES, as a key handler would after a
+// move, and prints one line per pose: the pose index counting from 0, the answer (1 collide,
+// 0 not), the stage that decided it (front-checker, front-rejector, back-checker,
+// back-rejector, frontback, full, full-cap), the number of peels of the full test, and the
+// test's wall time in ms. Runs in the working directory of the program (shaders/ and models/);
+// --models DIR takes the models from DIR instead. Needs an X display (Xvfb will do).
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
+#include <GL/freeglut.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "cd/dispatch.h"
+#include "cd/reference/poses.h"
+
+namespace fs = std::filesystem;
+
+static int Usage() {
+    std::fprintf(stderr, "usage: cdprobe [--models DIR] POSES\n");
+    return 2;
+}
+
+// The program reads shaders/ and models/ from its working directory: for another model set,
+// a scratch directory links both.
+static bool EnterModelDir(const std::string& models, std::string& scratch) {
+    char pattern[] = "/tmp/cdprobe-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    scratch = pattern;
+    std::error_code error;
+    fs::create_directory_symlink(fs::absolute("shaders"), scratch + "/shaders", error);
+    if (!error) fs::create_directory_symlink(fs::absolute(models), scratch + "/models", error);
+    if (!error) fs::current_path(scratch, error);
+    if (error) std::fprintf(stderr, "cdprobe: %s\n", error.message().c_str());
+    return !error;
+}
+
+int main(int argc, char** argv) {
+    std::string models;
+    const char* posesFile = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
+            models = argv[++i];
+        } else if (posesFile == nullptr && argv[i][0] != '-') {
+            posesFile = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (posesFile == nullptr) return Usage();
+    std::vector<RefPose> poses;
+    if (!ReadRefPoses(posesFile, poses)) return 1;
+
+    std::string scratch;
+    if (!models.empty() && !EnterModelDir(models, scratch)) return 1;
+
+    int glutArgc = 1;
+    char title[] = "cdprobe";
+    char* glutArgv[] = {title, nullptr};
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WindowWidth, WindowHeight);
+    glutInitWindowPosition(0, 0);
+    glutCreateWindow(title);
+    InitScene();
+    if (HHPointCount == 0 || ElephVertexCount == 0) {
+        std::fprintf(stderr, "cdprobe: the models did not load\n");
+        return 1;
+    }
+
+    float startView[16];
+    std::memcpy(startView, ViewMatrix, sizeof(startView));
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const RefPose& pose = poses[i];
+        const float* view = pose.hasView ? pose.view : startView;
+        if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
+            std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
+            ViewDirty = true;
+        }
+        ElephFrame = pose.frame;
+        std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
+        const bool answer = RunCollisionTest();
+        const CollisionTestRecord& test = LastCollisionTest;
+        std::printf("%zu %d %s %d %.3f\n", i, answer ? 1 : 0, CollisionStageName(test.stage),
+                    test.elephPeels + test.hhPeels, test.wallMs);
+    }
+    if (!scratch.empty()) {
+        fs::current_path("/");
+        fs::remove_all(scratch);
+    }
+    return 0;
+}
