@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include "app/globals.h"
+#include "app/input.h"
 #include "app/startup.h"
 #include "render/display.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     glutInitWindowPosition(0, 0);
     glutCreateWindow(argv[0]);
     InitScene();
+    glutKeyboardFunc(HandleKey);
+    glutMouseFunc(HandleMouseButton);
+    glutMotionFunc(HandleMouseDrag);
     glutDisplayFunc(DisplayFrame);
     glutReshapeFunc(ReshapeWindow);
     glutMainLoop();

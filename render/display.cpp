@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 
 #include "app/globals.h"
+#include "app/input.h"
 #include "render/binding.h"
 #include "render/programs.h"
 #include "render/targets.h"
@@ -137,4 +138,7 @@ void DisplayFrame() {
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);
     SelectProgram(0);
+    // One key and one drag movement per drawn frame: later ones were dropped meanwhile.
+    glutKeyboardFunc(HandleKey);
+    glutMotionFunc(HandleMouseDrag);
 }

@@ -1,0 +1,153 @@
+#include "app/input.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/globals.h"
+#include "cd/dispatch.h"
+#include "render/camera.h"
+#include "render/programs.h"
+
+double LastMouseX = 0.0;
+bool DragTurnsView = false;
+
+// The tilt of the turn axis and the camera offsets, with the constant 3.14 the controls
+// were tuned with.
+static float TiltRadians() { return static_cast<float>(ViewTilt * 3.14 / 180.0); }
+
+static void ReleaseBindings() {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    SelectProgram(0);
+}
+
+void MoveView(const float u[3]) {
+    const float t = TiltRadians();
+    const glm::vec3 v(u[0], std::cos(t) * u[1] + std::sin(t) * u[2],
+                      std::cos(t) * u[2] - std::sin(t) * u[1]);
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), v) * MatrixFromArray(ViewMatrix);
+    MatrixToArray(view, ViewMatrix);
+    SetDisplayViewUniforms();
+    ViewDirty = true;
+    ReleaseBindings();
+    glutPostRedisplay();
+}
+
+// Conjugating with the view makes v a move along eye-space axes.
+static void MoveElephantInEyeSpace(const glm::vec3& v) {
+    const glm::mat4 view = MatrixFromArray(ViewMatrix);
+    const glm::mat4 model = MatrixFromArray(ElephModelMatrix);
+    const glm::mat4 moved =
+        ((glm::inverse(view) * glm::translate(glm::mat4(1.0f), v)) * view) * model;
+    MatrixToArray(moved, ElephModelMatrix);
+}
+
+void StepElephant(int code) {
+    if (LogEnabled) TimeLog << "in " << code << "\n" << std::flush;
+    static const glm::vec3 axes[7] = {{0, 0, 0},  {1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                      {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    MoveElephantInEyeSpace(-5.0f * StepSize * axes[code]);
+    Collided = RunCollisionTest();
+    glutPostRedisplay();
+}
+
+void WalkElephant() {
+    ElephFrame = ElephFrame + 1;
+    if (ElephFrame == 49) ElephFrame = 1;
+    const glm::vec4 d = (MatrixFromArray(ViewMatrix) * MatrixFromArray(ElephModelMatrix)) *
+                        glm::vec4(ForwardAxis[0], ForwardAxis[1], ForwardAxis[2], ForwardAxis[3]);
+    MoveElephantInEyeSpace(1.5f * StepSize * glm::vec3(d.x, d.y, d.z));
+    Collided = RunCollisionTest();
+    glutPostRedisplay();
+}
+
+static glm::mat4 DragRotation(int x) {
+    const float degrees = static_cast<float>((x - LastMouseX) * 0.1);
+    const float t = TiltRadians();
+    const glm::vec3 axis(0.0f, std::cos(t), std::sin(t));
+    return glm::rotate(glm::mat4(1.0f), degrees * DegreesToRadians, axis);
+}
+
+void TurnView(int x) {
+    MatrixToArray(DragRotation(x) * MatrixFromArray(ViewMatrix), ViewMatrix);
+    SetDisplayViewUniforms();
+    ViewDirty = true;
+}
+
+void TurnElephant(int x) {
+    MatrixToArray(DragRotation(x) * MatrixFromArray(ElephModelMatrix), ElephModelMatrix);
+    Collided = RunCollisionTest();
+}
+
+static void ResetScene() {
+    InitCamera();
+    ElephFrame = 1;
+    Collided = false;
+    ViewDirty = true;
+    glutPostRedisplay();
+}
+
+void HandleKey(unsigned char key, int x, int y) {
+    (void)x;
+    (void)y;
+    glutKeyboardFunc(nullptr);
+    const bool shiftAlone = glutGetModifiers() == GLUT_ACTIVE_SHIFT;
+    const float h = StepSize;
+    // Upper and lower case act the same: only the modifier test decides.
+    const unsigned char lower = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
+    float u[3] = {0, 0, 0};
+    int code = 0;
+    switch (lower) {
+        case ' ':
+            WalkElephant();
+            break;
+        case 'a': u[0] = h; code = 1; break;
+        case 'd': u[0] = -h; code = 2; break;
+        case 'e': u[1] = -h; code = 4; break;
+        case 'x': u[1] = h; code = 3; break;
+        case 'w': u[2] = h; code = 5; break;
+        case 's': u[2] = -h; code = 6; break;
+        case 'p':
+            TimeLog << "(" << TotalTestTime / TestCount << ") " << TotalTestTime << " "
+                    << TestCount << "\n" << std::flush;
+            break;
+        case 'r':
+            ResetScene();
+            return;
+        default:
+            break;
+    }
+    if (code != 0) {
+        if (shiftAlone) {
+            MoveView(u);
+        } else {
+            StepElephant(code);
+        }
+        return;
+    }
+    glutPostRedisplay();
+}
+
+void HandleMouseButton(int button, int state, int x, int y) {
+    (void)state;
+    (void)y;
+    if (button != GLUT_LEFT_BUTTON) return;
+    LastMouseX = x;
+    DragTurnsView = glutGetModifiers() == GLUT_ACTIVE_SHIFT;
+}
+
+void HandleMouseDrag(int x, int y) {
+    (void)y;
+    glutMotionFunc(nullptr);
+    if (DragTurnsView) {
+        TurnView(x);
+    } else {
+        TurnElephant(x);
+    }
+    ReleaseBindings();
+    glutPostRedisplay();
+    LastMouseX = x;
+}

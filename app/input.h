@@ -1,0 +1,20 @@
+// Keyboard and mouse: movement keys push the elephant in the camera's frame (or, with Shift
+// alone, move the camera), space walks it, a horizontal drag turns it or the camera.
+#pragma once
+
+extern double LastMouseX;   // pointer x of the last left-button or drag event
+extern bool DragTurnsView;  // Shift alone at the last left-button event: drags turn the camera
+
+void HandleKey(unsigned char key, int x, int y);
+void HandleMouseButton(int button, int state, int x, int y);
+void HandleMouseDrag(int x, int y);
+
+// Shifts the scene in eye space by -u, as the camera sees its own move by u.
+void MoveView(const float u[3]);
+// Moves the elephant five steps along an eye-space axis (codes 1 to 6) and tests it.
+void StepElephant(int code);
+// Next animation frame and 1.5 steps along the elephant's own forward axis, then a test.
+void WalkElephant();
+// 0.1 degree per pixel since LastMouseX about the (tilted) vertical axis.
+void TurnView(int x);
+void TurnElephant(int x);

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Drives the real layercd with real X input (xdotool) and checks what a user would see.
+
+Usage: e2e_test.py BINARY DATA_DIR   (DATA_DIR holds shaders/ and models/; needs DISPLAY)
+
+The binary is a LogEnabled build, so every
+elephant step leaves an "in N" line in time.txt.
+"""
+import os
+import re
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+from xdrive import App, aligned_iou, elephant_mask, red_pixels, stats, xdotool  # noqa: E402
+
+TITLE = "layercd e2e: title as typed"
+FAILURES = []
+
+
+def check(condition, message):
+    print(("ok   " if condition else "FAIL ") + message, flush=True)
+    if not condition:
+        FAILURES.append(message)
+
+
+def main():
+    binary, data = sys.argv[1], sys.argv[2]
+    app = App(binary, data, TITLE)
+    try:
+        run(app)
+    finally:
+        app.close()
+    if FAILURES:
+        print(f"{len(FAILURES)} check(s) failed")
+        return 1
+    print("all end-to-end checks passed")
+    return 0
+
+
+def run(app):
+    check(xdotool("getwindowname", app.window) == TITLE, "window title is the first argument")
+    start = app.settle()
+
+    # The house alone: lift the elephant above the view.
+    for _ in range(34):
+        app.key("e", wait_in=1)
+    house = app.last
+    check(elephant_mask(house, start).sum() > 2000, "lifting the elephant uncovers the house")
+    app.key("r", changes=False)
+    check(np.array_equal(app.last, start), "R brings back the start picture exactly")
+    check(red_pixels(start, house) < 50, "the start pose shows no collision")
+
+    area0, x0, y0 = stats(elephant_mask(start, house))
+    check(area0 > 5000, f"the elephant covers {area0} pixels at the start")
+    moves = [("a", 1, lambda a, x, y: x < x0 - 5, "a moves it left on screen"),
+             ("d", 2, lambda a, x, y: x > x0 + 5, "d moves it right"),
+             ("x", 3, lambda a, x, y: y > y0 + 5, "x moves it down"),
+             ("e", 4, lambda a, x, y: y < y0 - 5, "e moves it up"),
+             ("w", 5, lambda a, x, y: a < area0 * 0.97, "w moves it away (smaller)"),
+             ("s", 6, lambda a, x, y: a > area0 * 1.03, "s moves it closer (larger)")]
+    for key, code, expected, message in moves:
+        picture = app.key(key, wait_in=1)
+        check(app.in_lines()[-1] == f"in {code}", f"{key} logs 'in {code}'")
+        check(expected(*stats(elephant_mask(picture, house))), message)
+        app.key("r", changes=False)
+
+    lines = len(app.in_lines())
+    picture = app.key("shift+w")
+    outside = ~elephant_mask(start, house)
+    check(len(app.in_lines()) == lines, "Shift+W moves no elephant")
+    changed = (np.abs(picture - start).max(axis=2)[outside] > 30).mean()
+    check(changed > 0.05, f"Shift+W moves the camera: {changed:.1%} of the house changes")
+    app.key("r", changes=False)
+
+    # Key repeats while a frame is pending are dropped, not queued.
+    lines = len(app.in_lines())
+    app.key("a a a", wait_in=1)
+    time.sleep(0.5)
+    check(len(app.in_lines()) == lines + 1, "keys pressed before the frame is drawn are dropped")
+    app.key("r", changes=False)
+
+    # Walk into a column: the collision colour turns on within 15 to 40 presses.
+    first_contact = None
+    for press in range(1, 41):
+        picture = app.key("space")
+        if red_pixels(picture, house) > 200:
+            first_contact = press
+            break
+    check(first_contact is not None and 15 <= first_contact <= 40,
+          f"walking shows the collision colour at press {first_contact}")
+    if first_contact is not None:
+        collided = app.last
+        app.key("shift+s")
+        check(red_pixels(app.last, house) > 200, "a camera move keeps the collision colour")
+        app.key("shift+w")
+        freed = False
+        for _ in range(3):
+            if red_pixels(app.key("a", wait_in=1), house) < 50:
+                freed = True
+                break
+        check(freed, "stepping back turns the collision colour off")
+        app.key("r", changes=False)
+        check(np.array_equal(app.last, start), "R resets pose, frame and colour")
+        del collided
+
+    # The 48th walk brings the first frame back: compare shapes at nearly the same place.
+    def walk_and_return(walks, steps_back):
+        app.key("r", changes=False)
+        for _ in range(walks):
+            app.key("space")
+        for _ in range(steps_back):
+            app.key("a", wait_in=1)
+        return elephant_mask(app.last, house)
+    mask0 = elephant_mask(start, house)
+    iou24 = aligned_iou(mask0, walk_and_return(24, 14))
+    iou48 = aligned_iou(mask0, walk_and_return(48, 29))
+    check(iou48 > 0.8 and iou48 > iou24 + 0.1,
+          f"frame 49 is frame 1 again (shape overlap {iou48:.3f}, frame 25: {iou24:.3f})")
+    app.key("r", changes=False)
+
+    # Drags: 10 pixels turn the elephant by one degree about the world's vertical axis;
+    # with Shift the camera turns instead.
+    lines = len(app.in_lines())
+    picture = app.drag(10)
+    check(not np.array_equal(picture, start), "a left drag of 10 pixels turns the elephant")
+    still = outside & ~elephant_mask(picture, house)
+    moved = (np.abs(picture - start).max(axis=2)[still] > 30).mean()
+    check(moved < 0.002, f"an elephant drag leaves the house where it was ({moved:.2%} moved)")
+    app.key("r", changes=False)
+    picture = app.drag(10, shift=True)
+    changed = (np.abs(picture - start).max(axis=2)[outside] > 30).mean()
+    check(changed > 0.05, f"a Shift-drag turns the camera ({changed:.1%} of the house changes)")
+    check(len(app.in_lines()) == lines, "drags log no key lines")
+    app.key("r", changes=False)
+
+    # P appends one statistics line.
+    before = app.log()
+    app.key("p", changes=False)
+    time.sleep(0.3)
+    after = app.log()
+    added = [l for l in after[len(before):] if not l.startswith(("front", "back", "full"))]
+    match = re.fullmatch(r"\((\S+)\) (\S+) (\d+)", added[0]) if len(added) == 1 else None
+    check(match is not None, f"P appends one line '(mean) total count': {added}")
+    if match:
+        mean, total, count = float(match.group(1)), float(match.group(2)), int(match.group(3))
+        check(count > 100 and abs(mean - total / count) <= 1e-3 * max(1.0, mean),
+              f"P reports {count} tests, {total} ms in all, {mean} ms each")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
