@@ -1,0 +1,211 @@
+// What a collision test leaves behind and what its passes must not touch: the display's GL
+// state after every test, the lazy view upload, the rejector's untouched attachment, empty
+// layers, silence without logging, and layer depths against the geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "cd/capture.h"
+#include "cd/checkers.h"
+#include "cd/dispatch.h"
+#include "collision_fixture.h"
+
+namespace {
+
+GLint Integer(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+struct PlacedPose {
+    const char* name;
+    float x, y, z, yaw;
+    int stage;
+};
+
+// A pose decided by the front checker and one that needs the full test.
+const PlacedPose StatePoses[] = {
+    {"soles in the floor", -148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f, StageFrontChecker},
+    {"in the open", -148.0f, -17.0f, 125.0f, 0.0f, -1},
+};
+
+class DisplayStateTest : public ::testing::TestWithParam<PlacedPose> {};
+
+TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
+    const PlacedPose& p = GetParam();
+    ApplyPose(RefPose());
+    PlaceElephant(1, p.x, p.y, p.z, p.yaw);
+    // Disturb what the test must restore.
+    glClearColor(0.3f, 0.3f, 0.3f, 0.3f);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    const int before = TestCount;
+    const double total = TotalTestTime;
+    RunCollisionTest();
+    if (p.stage >= 0) EXPECT_EQ(LastCollisionTest.stage, p.stage);
+    EXPECT_EQ(TestCount, before + 1);
+    EXPECT_GT(TotalTestTime, total);
+
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 0.0f);
+    EXPECT_EQ(clear[1], 1.0f);
+    EXPECT_EQ(clear[2], 1.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+    GLfloat depth = -1.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_TRUE(depthMask);
+    GLboolean colorMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    for (GLboolean m : colorMask) EXPECT_TRUE(m);
+    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(ActiveProgram, 0u);
+    EXPECT_EQ(Integer(GL_CLAMP_READ_COLOR), GL_TRUE);
+    EXPECT_EQ(Integer(GL_CLAMP_VERTEX_COLOR), GL_TRUE);
+    EXPECT_EQ(Integer(GL_CLAMP_FRAGMENT_COLOR), GL_TRUE);
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(SceneFbo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, DisplayStateTest, ::testing::ValuesIn(StatePoses));
+
+void ReadViewUniform(GLuint program, float out[16]) {
+    glGetUniformfv(program, glGetUniformLocation(program, "view_matrix"), out);
+}
+
+TEST(ViewUpload, OnlyADirtyViewReachesTheCollisionPrograms) {
+    ApplyPose(RefPose());
+    PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
+    ViewDirty = true;
+    RunCollisionTest();
+    EXPECT_FALSE(ViewDirty);
+    EXPECT_TRUE(LastCollisionTest.viewUploaded);
+    float uploaded[16];
+    ReadViewUniform(VisFrontProgram, uploaded);
+    EXPECT_EQ(std::memcmp(uploaded, ViewMatrix, sizeof(uploaded)), 0);
+
+    // A marker in one program shows whether the next test uploads again.
+    const float marker[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    glUseProgram(BlenderFullProgram);
+    glUniformMatrix4fv(glGetUniformLocation(BlenderFullProgram, "view_matrix"), 1, GL_FALSE,
+                       marker);
+    glUseProgram(0);
+    RunCollisionTest();
+    EXPECT_FALSE(LastCollisionTest.viewUploaded);
+    float kept[16];
+    ReadViewUniform(BlenderFullProgram, kept);
+    EXPECT_EQ(std::memcmp(kept, marker, sizeof(kept)), 0);
+
+    ViewDirty = true;
+    RunCollisionTest();
+    ReadViewUniform(BlenderFullProgram, kept);
+    EXPECT_EQ(std::memcmp(kept, ViewMatrix, sizeof(kept)), 0);
+}
+
+TEST(Rejector, LeavesAttachmentOneUntouchedAfterTheChecker) {
+    ApplyPose(RefPose());
+    PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
+    BeginCollisionState();
+    CaptureFront(HHObject);
+    CaptureFront(ElephObject);
+    const std::vector<float> before = ReadLayer(1);
+    double sum = 0.0;
+    for (float v : before) sum += std::fabs(v);
+    ASSERT_GT(sum, 0.0) << "slot 1 should hold the last capture's sums";
+    RunChecker(2, 3);
+    RunRejector(true, 2, 3);
+    EndCollisionState();
+    EXPECT_TRUE(ReadLayer(1) == before);
+}
+
+TEST(Capture, ModelCoveringNoPixelYieldsACompleteEmptyLayer) {
+    ApplyPose(RefPose());
+    PlaceElephant(1, -148.0f, -17.0f, 150.0f, 0.0f);  // behind the eye at z = 140
+    BeginCollisionState();
+    CaptureBack(HHObject);  // fills slot 0 and 1 with the house first
+    CaptureFront(ElephObject);
+    EndCollisionState();
+    for (int slot : {0, 1, 3}) {
+        const std::vector<float> layer = ReadLayer(slot);
+        size_t nonzero = 0;
+        for (float v : layer) nonzero += v != 0.0f;
+        EXPECT_EQ(nonzero, 0u) << "slot " << slot;
+    }
+    GLfloat depth = -1.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 1.0f) << "the back capture of the house cleared depth to 0";
+}
+
+TEST(Capture, WritesNothingWithLoggingOff) {
+    ASSERT_FALSE(LogEnabled && SyncTiming);
+    EXPECT_FALSE(TimeLog.is_open());
+    ApplyPose(RefPose());
+    PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    BeginCollisionState();
+    CaptureFront(HHObject);
+    CaptureFront(ElephObject);
+    CaptureBack(HHObject);
+    CaptureBack(ElephObject);
+    EndCollisionState();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The layers hold the depths the geometry predicts: a flat sheet of house points facing the
+// eye, and the elephant's nearest and farthest surface where the ray crosses its mesh.
+TEST(Capture, LayersHoldTheDepthsOfTheGeometry) {
+    ApplyPose(RefPose());
+    PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
+    // Off-centre by a fraction of a pixel, so that no point projects onto a pixel border.
+    const std::vector<float> sheet = SheetPoints(-148.0123f, -14.0071f, 120.0f, 3.0f, 0.05f);
+    UseHousePoints(sheet);
+    BeginCollisionState();
+    CaptureFront(HHObject);
+    CaptureFront(ElephObject);
+    CaptureBack(ElephObject);
+    EndCollisionState();
+    const std::vector<float> house = ReadLayer(2);
+    const std::vector<float> farthest = ReadLayer(3);
+    const std::vector<float> nearest = ReadLayer(5);
+    RestoreHouse();
+
+    for (size_t index : {1830u, 2100u, 3001u}) {
+        const float* p = &sheet[3 * index];
+        int x, y;
+        ProjectToPixel(p, &x, &y);
+        const float* texel = &house[4 * (static_cast<size_t>(y) * WindowWidth + x)];
+        EXPECT_EQ(texel[1], 1.0f);
+        EXPECT_NEAR(texel[0], EyeDistance(p), 0.02f) << x << " " << y;
+    }
+    // Points on the elephant's mid-plane: the first and last crossings of their rays.
+    const float bodyPoints[3][3] = {
+        {-148.0f, -16.6f, 125.0f}, {-147.0f, -16.8f, 125.0f}, {-149.0f, -16.4f, 125.0f}};
+    for (const auto& p : bodyPoints) {
+        const std::vector<float> hits = ElephantCrossings(p);
+        ASSERT_GE(hits.size(), 2u);
+        int x, y;
+        ProjectToPixel(p, &x, &y);
+        const size_t at = 4 * (static_cast<size_t>(y) * WindowWidth + x);
+        // A splat's depth is that of its centre, which lies within its radius (0.1) of the
+        // pixel's ray: on a slanted surface a little deeper or shallower than the crossing.
+        EXPECT_NEAR(farthest[at], hits.back(), 0.2f);
+        EXPECT_NEAR(nearest[at], hits.front(), 0.2f);
+        EXPECT_GE(farthest[at + 2], nearest[at + 2] + 1.0f) << "mean depths, body ~1.9 thick";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// 200 seeded poses of the small models, half of them near a house surface, against the CPU
+// reference: the cheap stages are sound where the clearance leaves no doubt, and the answers
+// of the whole test agree with the reference within the bands the design promises.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "app/globals.h"
+#include "cd/dispatch.h"
+#include "collision_fixture.h"
+
+namespace {
+
+constexpr int PoseCount = 200;
+constexpr uint32_t PoseSeed = 20240607u;
+constexpr float ClearBand = 0.25f;  // beyond it no stage may err
+constexpr float NearBand = 0.1f;    // between it and ClearBand at most 10% may disagree
+
+const char* BandName(float clearance) {
+    if (clearance <= -ClearBand) return "< -0.25";
+    if (clearance < ClearBand) return "-0.25..0.25";
+    return "> 0.25";
+}
+
+TEST(SampledPoses, StagesAreSoundAndAnswersAgreeWithTheReference) {
+    RefScene& scene = ReferenceScene();
+    std::vector<RefPose> poses;
+    ASSERT_TRUE(
+        GenerateRefPoses(scene, StartViewMatrix(), ProjectionMatrix, PoseCount, PoseSeed, poses));
+    ASSERT_EQ(poses.size(), static_cast<size_t>(PoseCount));
+
+    int nearPoses = 0, nearWrong = 0, cheap = 0, maxPeels = 0;
+    std::map<std::string, std::map<std::string, int>> stages;  // band -> stage -> count
+    int confusion[3][2][2] = {};                               // band, truth, answer
+    for (size_t i = 0; i < poses.size(); ++i) {
+        ApplyPose(poses[i]);
+        const RefAnswer truth = ReferenceOfCurrentPose();
+        ASSERT_TRUE(truth.valid);
+        const float c = truth.clearance;
+        SCOPED_TRACE("pose " + std::to_string(i) + " clearance " + std::to_string(c));
+
+        const StageAnswers a = RunAllStages();
+        if (c >= ClearBand) {
+            EXPECT_FALSE(a.frontChecker);
+            EXPECT_FALSE(a.backChecker);
+        }
+        if (c <= -ClearBand) {
+            EXPECT_FALSE(a.frontRejector);
+            EXPECT_FALSE(a.backRejector);
+            EXPECT_FALSE(a.frontBack);
+        }
+
+        const bool answer = RunCollisionTest();
+        const CollisionTestRecord& test = LastCollisionTest;
+        EXPECT_NE(test.stage, StageFullCap);
+        if (std::fabs(c) >= ClearBand) EXPECT_EQ(answer, truth.collide);
+        if (std::fabs(c) >= NearBand && std::fabs(c) < ClearBand) {
+            ++nearPoses;
+            nearWrong += answer != truth.collide;
+        }
+        cheap += test.stage != StageFull && test.stage != StageFullCap;
+        maxPeels = std::max(maxPeels, test.elephPeels + test.hhPeels);
+        ++stages[BandName(c)][CollisionStageName(test.stage)];
+        const int band = c <= -ClearBand ? 0 : (c < ClearBand ? 1 : 2);
+        ++confusion[band][truth.collide][answer];
+    }
+    EXPECT_LE(nearWrong * 10, nearPoses) << nearWrong << " of " << nearPoses;
+    EXPECT_GE(cheap * 10, PoseCount * 8) << "cheap stages decided " << cheap;
+
+    std::printf("cheap stages: %d of %d; most peels in one test: %d\n", cheap, PoseCount, maxPeels);
+    const char* bands[3] = {"< -0.25", "-0.25..0.25", "> 0.25"};
+    for (int b = 0; b < 3; ++b) {
+        std::printf("%-12s truth/answer 1/1 %d, 1/0 %d, 0/1 %d, 0/0 %d; stages:", bands[b],
+                    confusion[b][1][1], confusion[b][1][0], confusion[b][0][1], confusion[b][0][0]);
+        for (const auto& [stage, count] : stages[bands[b]])
+            std::printf(" %s=%d", stage.c_str(), count);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
