@@ -1,0 +1,134 @@
+// collision_bench POSES [benchmark flags]
+// Speed of RunCollisionTest per deciding stage on the poses of a pose file (as cdposes writes
+// them), with one plain draw of the house's points as the unit, measured in the same run.
+// Runs in the program's working directory (shaders/ and models/) and needs an X display.
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
+#include <GL/freeglut.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "cd/capture.h"
+#include "cd/dispatch.h"
+#include "cd/reference/poses.h"
+#include "render/programs.h"
+
+namespace {
+
+std::vector<RefPose> Poses;
+float StartView[16];
+std::map<CollisionStage, std::vector<size_t>> PosesByStage;
+std::map<CollisionStage, std::vector<double>> SamplesByStage;
+std::map<CollisionStage, std::vector<int>> PeelsByStage;
+std::vector<double> HouseDrawSamples;
+
+void Apply(const RefPose& pose) {
+    const float* view = pose.hasView ? pose.view : StartView;
+    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
+        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
+        ViewDirty = true;
+    }
+    ElephFrame = pose.frame;
+    std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
+}
+
+// The unit: the house's points once through the capture's visibility program, waited for.
+void HouseDraw(benchmark::State& state) {
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+        glViewport(0, 0, WindowWidth, WindowHeight);
+        SelectProgram(VisFrontProgram);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        BindModel(HHObject);
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        DrawModelPoints(HHObject);
+        glFinish();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        HouseDrawSamples.push_back(1000.0 * s);
+    }
+    SelectProgram(0);
+}
+
+void StageTests(benchmark::State& state, CollisionStage stage) {
+    const std::vector<size_t>& poses = PosesByStage[stage];
+    size_t next = 0;
+    for (auto _ : state) {
+        Apply(Poses[poses[next++ % poses.size()]]);
+        RunCollisionTest();
+        state.SetIterationTime(LastCollisionTest.wallMs / 1000.0);
+        SamplesByStage[stage].push_back(LastCollisionTest.wallMs);
+        PeelsByStage[stage].push_back(LastCollisionTest.elephPeels + LastCollisionTest.hhPeels);
+    }
+}
+
+template <typename T>
+T Median(std::vector<T> v) {
+    if (v.empty()) return T();
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: collision_bench POSES [benchmark flags]\n");
+        return 2;
+    }
+    if (!ReadRefPoses(argv[1], Poses)) return 1;
+    int glutArgc = 1;
+    char title[] = "collision_bench";
+    char* glutArgv[] = {title, nullptr};
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(WindowWidth, WindowHeight);
+    glutCreateWindow(title);
+    InitScene();
+    std::memcpy(StartView, ViewMatrix, sizeof(StartView));
+
+    // One pass over the poses sorts them by the stage that decides them.
+    for (size_t i = 0; i < Poses.size(); ++i) {
+        Apply(Poses[i]);
+        RunCollisionTest();
+        PosesByStage[LastCollisionTest.stage].push_back(i);
+    }
+    benchmark::RegisterBenchmark("HouseDraw", HouseDraw)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (const auto& [stage, poses] : PosesByStage) {
+        benchmark::RegisterBenchmark(
+            (std::string("RunCollisionTest/") + CollisionStageName(stage)).c_str(), StageTests,
+            stage)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(static_cast<int64_t>(std::max<size_t>(poses.size(), 5)));
+    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double unit = Median(HouseDrawSamples);
+    std::printf("\nunit (one draw of the house's %d points): %.3f ms\n", HHPointCount, unit);
+    std::printf("%-16s %6s %10s %8s %12s\n", "stage", "poses", "median ms", "units",
+                "median peels");
+    for (const auto& [stage, samples] : SamplesByStage) {
+        const double median = Median(samples);
+        std::printf("%-16s %6zu %10.3f %8.2f %12d\n", CollisionStageName(stage),
+                    PosesByStage[stage].size(), median, median / unit, Median(PeelsByStage[stage]));
+    }
+    benchmark::Shutdown();
+    return 0;
+}
