@@ -5,14 +5,12 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "render/display.h"
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(argv[0]);
+    // The window is titled with the command the program was started by.
+    OpenWindow(&argc, argv, argv[0]);
     InitScene();
     glutKeyboardFunc(HandleKey);
     glutMouseFunc(HandleMouseButton);

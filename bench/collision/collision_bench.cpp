@@ -20,6 +20,7 @@
 #include "cd/dispatch.h"
 #include "cd/reference/poses.h"
 #include "render/programs.h"
+#include "app/window.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!ReadRefPoses(argv[1], Poses)) return 1;
-    int glutArgc = 1;
-    char title[] = "collision_bench";
-    char* glutArgv[] = {title, nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutCreateWindow(title);
+    OpenNamedWindow("collision_bench");
     InitScene();
     std::memcpy(StartView, ViewMatrix, sizeof(StartView));
 

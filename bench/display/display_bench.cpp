@@ -20,6 +20,7 @@
 #include "render/display.h"
 #include "render/programs.h"
 #include "render/targets.h"
+#include "app/window.h"
 
 namespace {
 
@@ -265,13 +266,7 @@ int main(int argc, char** argv) {
             HHModelPath, ElephFirstFramePath);
         return 0;
     }
-    int glutArgc = 1;
-    char title[] = "display_bench";
-    char* glutArgv[] = {title, nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutCreateWindow(title);
+    OpenNamedWindow("display_bench");
     glutDisplayFunc(IgnoreDisplay);
     InitScene();
     glutMainLoopEvent();

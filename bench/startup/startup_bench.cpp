@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "model/models.h"
 #include "render/programs.h"
+#include "app/window.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ int main(int argc, char** argv) {
         std::printf("no models in the working directory: nothing to measure\n");
         return 0;
     }
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutCreateWindow("startup_bench");
+    OpenWindow(&argc, argv, "startup_bench");
     glewExperimental = GL_TRUE;
     glewInit();
     benchmark::Initialize(&argc, argv);

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "cd/dispatch.h"
 #include "cd/reference/poses.h"
+#include "app/window.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +63,7 @@ int main(int argc, char** argv) {
     std::string scratch;
     if (!models.empty() && !EnterModelDir(models, scratch)) return 1;
 
-    int glutArgc = 1;
-    char title[] = "cdprobe";
-    char* glutArgv[] = {title, nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(title);
+    OpenNamedWindow("cdprobe");
     InitScene();
     if (HHPointCount == 0 || ElephVertexCount == 0) {
         std::fprintf(stderr, "cdprobe: the models did not load\n");

@@ -14,6 +14,7 @@
 #include "frame_readback.h"
 #include "png_write.h"
 #include "render/display.h"
+#include "app/window.h"
 
 static int Usage() {
     std::fprintf(stderr, "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n");
@@ -47,14 +48,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    int glutArgc = 1;
-    char title[] = "screenshot";
-    char* glutArgv[] = {title, nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WindowWidth, WindowHeight);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(title);
+    OpenNamedWindow("screenshot");
     glutDisplayFunc(IgnoreDisplay);
     InitScene();
     glutMainLoopEvent();  // let the window be mapped before drawing into it

@@ -1,0 +1,9 @@
+// The program's window: RGBA, double-buffered, with depth, WindowWidth x WindowHeight at the
+// top left of the screen, its GL context current. Tools, benchmarks and tests open the same.
+#pragma once
+
+// glutInit with the given arguments, then the window titled title.
+void OpenWindow(int* argc, char** argv, const char* title);
+
+// The same for callers without a command line of their own: title is also the argument.
+void OpenNamedWindow(const char* title);
