@@ -9,7 +9,6 @@ window shows (the elephant turns red on a collision).
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from xdrive import App, red_pixels, save  # noqa: E402
@@ -29,19 +28,13 @@ def main():
 
 def tour(app, out):
     start = app.settle()
-    # The house alone, to tell the elephant's pixels from the house's.
-    for _ in range(34):
-        app.key("e", changes=False)
-    time.sleep(1.0)
-    house = app.settle()
-    app.key("r", changes=False)
     number = [0]
 
     def step(name, picture):
         number[0] += 1
         path = os.path.join(out, f"tour-{number[0]:02d}-{name}.png")
         save(picture, path)
-        answer = "collision" if red_pixels(picture, house) > 200 else "free"
+        answer = "collision" if red_pixels(picture) > 200 else "free"
         print(f"{path}: {answer}", flush=True)
         return answer
 
@@ -49,15 +42,15 @@ def tour(app, out):
     picture = app.last
     for press in range(1, 41):
         picture = app.key("space")
-        if red_pixels(picture, house) > 200:
+        if red_pixels(picture) > 200:
             break
     step(f"walked-{press}-steps", picture)
     for _ in range(3):
         picture = app.key("a")
-        if red_pixels(picture, house) <= 200:
+        if red_pixels(picture) <= 200:
             break
     step("stepped-back", picture)
-    step("turned-elephant", app.drag(-40))
+    step("turned-elephant", app.drag(-10))
     step("moved-camera", app.key("shift+s"))
     for _ in range(3):
         picture = app.key("shift+d")

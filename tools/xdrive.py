@@ -109,11 +109,11 @@ def stats(mask):
     return len(xs), xs.mean(), ys.mean()
 
 
-def red_pixels(picture, house):
-    """Collision-coloured pixels of the elephant (the floor has reds of its own)."""
+def red_pixels(picture):
+    """Pixels in the collision colour of the elephant: a strong red, nearly without green and
+    blue, which neither the house's reds nor the lit elephant come close to."""
     r, g, b = picture[..., 0], picture[..., 1], picture[..., 2]
-    reddish = (r > 80) & (r > 1.6 * g) & (r > 1.6 * b)
-    return int((reddish & elephant_mask(picture, house)).sum())
+    return int(((r > 120) & (g < 0.25 * r) & (b < 0.25 * r)).sum())
 
 
 def aligned_iou(a, b):
