@@ -39,7 +39,8 @@ float HHBoundsMax[3] = {-1000.0f, -1000.0f, -1000.0f};
 float HHBoundsMin[3] = {1000.0f, 1000.0f, 1000.0f};
 float HHCenter[3] = {0.0f, 0.0f, 0.0f};
 
-#define LAYERCD_IDENTITY {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+#define LAYERCD_IDENTITY \
+    { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }
 float ViewMatrix[16] = LAYERCD_IDENTITY;
 float ProjectionMatrix[16] = LAYERCD_IDENTITY;
 float ElephModelMatrix[16] = LAYERCD_IDENTITY;

@@ -39,12 +39,12 @@ extern GLuint ElephNrmProgram;
 extern GLuint ElephMeshProgram;
 extern GLuint MrgProgram;
 
-extern std::ofstream TimeLog;    // "time.txt", opened by InitScene only when LogEnabled
-extern GLuint OcclusionQuery;    // the one GL_SAMPLES_PASSED query of every checking pass
-extern bool ViewDirty;           // the collision programs hold an older "view_matrix"
-extern bool Collided;            // answer of the last collision test, shown as "Occ"
-extern int ElephFrame;           // current animation frame, 1 to 48
-extern float StepSize;           // movement step of keys and animation
+extern std::ofstream TimeLog;  // "time.txt", opened by InitScene only when LogEnabled
+extern GLuint OcclusionQuery;  // the one GL_SAMPLES_PASSED query of every checking pass
+extern bool ViewDirty;         // the collision programs hold an older "view_matrix"
+extern bool Collided;          // answer of the last collision test, shown as "Occ"
+extern int ElephFrame;         // current animation frame, 1 to 48
+extern float StepSize;         // movement step of keys and animation
 
 extern float HHBoundsMax[3];
 extern float HHBoundsMin[3];

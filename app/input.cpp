@@ -1,6 +1,7 @@
 #include "app/input.h"
 
 #include <GL/glew.h>
+// glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 
 #include <cmath>
@@ -16,7 +17,9 @@ bool DragTurnsView = false;
 
 // The tilt of the turn axis and the camera offsets, with the constant 3.14 the controls
 // were tuned with.
-static float TiltRadians() { return static_cast<float>(ViewTilt * 3.14 / 180.0); }
+static float TiltRadians() {
+    return static_cast<float>(ViewTilt * 3.14 / 180.0);
+}
 
 static void ReleaseBindings() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -47,8 +50,8 @@ static void MoveElephantInEyeSpace(const glm::vec3& v) {
 
 void StepElephant(int code) {
     if (LogEnabled) TimeLog << "in " << code << "\n" << std::flush;
-    static const glm::vec3 axes[7] = {{0, 0, 0},  {1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                      {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    static const glm::vec3 axes[7] = {{0, 0, 0},  {1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
+                                      {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     MoveElephantInEyeSpace(-5.0f * StepSize * axes[code]);
     Collided = RunCollisionTest();
     glutPostRedisplay();
@@ -104,15 +107,34 @@ void HandleKey(unsigned char key, int x, int y) {
         case ' ':
             WalkElephant();
             break;
-        case 'a': u[0] = h; code = 1; break;
-        case 'd': u[0] = -h; code = 2; break;
-        case 'e': u[1] = -h; code = 4; break;
-        case 'x': u[1] = h; code = 3; break;
-        case 'w': u[2] = h; code = 5; break;
-        case 's': u[2] = -h; code = 6; break;
+        case 'a':
+            u[0] = h;
+            code = 1;
+            break;
+        case 'd':
+            u[0] = -h;
+            code = 2;
+            break;
+        case 'e':
+            u[1] = -h;
+            code = 4;
+            break;
+        case 'x':
+            u[1] = h;
+            code = 3;
+            break;
+        case 'w':
+            u[2] = h;
+            code = 5;
+            break;
+        case 's':
+            u[2] = -h;
+            code = 6;
+            break;
         case 'p':
-            TimeLog << "(" << TotalTestTime / TestCount << ") " << TotalTestTime << " "
-                    << TestCount << "\n" << std::flush;
+            TimeLog << "(" << TotalTestTime / TestCount << ") " << TotalTestTime << " " << TestCount
+                    << "\n"
+                    << std::flush;
             break;
         case 'r':
             ResetScene();

@@ -1,5 +1,6 @@
 // layercd: image-space collision detection of an elephant against a house, on the GPU.
 #include <GL/glew.h>
+// glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 
 #include "app/globals.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern double TicksPerMs;    // clock ticks per millisecond
-extern int64_t TimerStart;   // clock value taken by the last StartTimer
+extern double TicksPerMs;   // clock ticks per millisecond
+extern int64_t TimerStart;  // clock value taken by the last StartTimer
 
 void StartTimer();
 double ElapsedMs();

@@ -92,8 +92,8 @@ void CreateElephBuffers() {
     for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
     ElephRadii.assign(static_cast<size_t>(ElephVertexCount), 0.05f);
     glBindBuffer(GL_ARRAY_BUFFER, ElephRadiusBuffer);
-    glBufferData(GL_ARRAY_BUFFER, 4 * static_cast<GLsizeiptr>(ElephVertexCount),
-                 ElephRadii.data(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, 4 * static_cast<GLsizeiptr>(ElephVertexCount), ElephRadii.data(),
+                 GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ElephElementBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 12 * static_cast<GLsizeiptr>(ElephFaceCount),
                  ElephFaces.data(), GL_DYNAMIC_DRAW);

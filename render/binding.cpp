@@ -24,8 +24,7 @@ void BindHHAttributes() {
 
 void SetIdentityModelMatrix() {
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE,
-                       identity);
+    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, identity);
 }
 
 void BindElephAttributes() {

@@ -1,14 +1,15 @@
 #include "render/camera.h"
 
 #include <cstring>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/globals.h"
 #include "render/programs.h"
 
-glm::mat4 MatrixFromArray(const float m[16]) { return glm::make_mat4(m); }
+glm::mat4 MatrixFromArray(const float m[16]) {
+    return glm::make_mat4(m);
+}
 
 void MatrixToArray(const glm::mat4& m, float out[16]) {
     std::memcpy(out, glm::value_ptr(m), 16 * sizeof(float));
@@ -48,19 +49,24 @@ void InitCamera() {
 
 // Rows 0-7 draw collision layers, rows 8-12 the display; all 13 take the projection.
 static void UploadMatrix(int first, int last, const char* name, const float matrix[16]) {
-    const GLuint programs[13] = {FrontBackProgram, VisFrontProgram,   BlenderFrontProgram,
-                                 VisFullProgram,   Vis2FullProgram,   LyrFullProgram,
-                                 BackFullProgram,  BlenderFullProgram, HHVisProgram,
-                                 HHBlndProgram,    ElephVisProgram,   ElephBlndProgram,
-                                 ElephMeshProgram};
+    const GLuint programs[13] = {
+        FrontBackProgram, VisFrontProgram,  BlenderFrontProgram, VisFullProgram, Vis2FullProgram,
+        LyrFullProgram,   BackFullProgram,  BlenderFullProgram,  HHVisProgram,   HHBlndProgram,
+        ElephVisProgram,  ElephBlndProgram, ElephMeshProgram};
     for (int i = first; i < last; ++i) {
         SelectProgram(programs[i]);
         glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, name), 1, GL_FALSE, matrix);
     }
 }
 
-void SetProjectionUniforms() { UploadMatrix(0, 13, "projection_matrix", ProjectionMatrix); }
+void SetProjectionUniforms() {
+    UploadMatrix(0, 13, "projection_matrix", ProjectionMatrix);
+}
 
-void SetCollisionViewUniforms() { UploadMatrix(0, 8, "view_matrix", ViewMatrix); }
+void SetCollisionViewUniforms() {
+    UploadMatrix(0, 8, "view_matrix", ViewMatrix);
+}
 
-void SetDisplayViewUniforms() { UploadMatrix(8, 13, "view_matrix", ViewMatrix); }
+void SetDisplayViewUniforms() {
+    UploadMatrix(8, 13, "view_matrix", ViewMatrix);
+}

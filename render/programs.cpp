@@ -129,10 +129,10 @@ void SetRatioUniform() {
 void SetSizeUniforms() {
     const int width = WindowWidth;
     const int height = WindowHeight;
-    const GLuint programs[] = {FrontBackProgram,   VisFrontProgram, BlenderFrontProgram,
-                               VisFullProgram,     Vis2FullProgram, LyrFullProgram,
-                               BackFullProgram,    BlenderFullProgram, HHVisProgram,
-                               HHBlndProgram,      ElephVisProgram, ElephBlndProgram};
+    const GLuint programs[] = {FrontBackProgram, VisFrontProgram,    BlenderFrontProgram,
+                               VisFullProgram,   Vis2FullProgram,    LyrFullProgram,
+                               BackFullProgram,  BlenderFullProgram, HHVisProgram,
+                               HHBlndProgram,    ElephVisProgram,    ElephBlndProgram};
     for (GLuint program : programs) {
         SelectProgram(program);
         SetUniformInt("WidthV", width);

@@ -16,11 +16,11 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "cd/capture.h"
 #include "cd/dispatch.h"
 #include "cd/reference/poses.h"
 #include "render/programs.h"
-#include "app/window.h"
 
 namespace {
 

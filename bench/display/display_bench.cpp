@@ -16,11 +16,11 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "render/binding.h"
 #include "render/display.h"
 #include "render/programs.h"
 #include "render/targets.h"
-#include "app/window.h"
 
 namespace {
 

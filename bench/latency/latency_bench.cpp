@@ -13,8 +13,8 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/startup.h"
-#include "render/display.h"
 #include "app/window.h"
+#include "render/display.h"
 
 namespace {
 
@@ -27,7 +27,10 @@ void StepAndDraw(benchmark::State& state) {
         code = 3 - code;
     }
 }
-BENCHMARK(StepAndDraw)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+BENCHMARK(StepAndDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void DrawOnly(benchmark::State& state) {
@@ -36,7 +39,10 @@ void DrawOnly(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(DrawOnly)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+BENCHMARK(DrawOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

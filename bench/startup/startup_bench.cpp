@@ -3,6 +3,7 @@
 // Run it where shaders/ and models/ lie, under an X server:
 //   xvfb-run -a -s "-screen 0 1280x1280x24" build/bench/startup/startup_bench
 #include <GL/glew.h>
+// glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,9 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "model/models.h"
 #include "render/programs.h"
-#include "app/window.h"
 
 namespace {
 
@@ -46,14 +47,30 @@ void House() {
     ReleaseHHHostArrays();
 }
 
-BENCHMARK(Timed<InitScene>)->Name("InitScene")->Iterations(1)->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
-BENCHMARK(Timed<BuildPrograms>)->Name("BuildPrograms")->Iterations(1)->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
-BENCHMARK(Timed<CreateElephBuffers>)->Name("CreateElephBuffers")->Iterations(1)
-    ->Repetitions(5)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
-BENCHMARK(Timed<House>)->Name("PrepareHH+UploadHH")->Iterations(1)->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(Timed<InitScene>)
+    ->Name("InitScene")
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Timed<BuildPrograms>)
+    ->Name("BuildPrograms")
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Timed<CreateElephBuffers>)
+    ->Name("CreateElephBuffers")
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Timed<House>)
+    ->Name("PrepareHH+UploadHH")
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The input handlers' arithmetic on the small models, in a build with logging on: what each
 // key, walk and drag does to the matrices, the frame, the answer and "time.txt".
+#include "app/input.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/input.h"
 #include "app/startup.h"
 #include "gl_fixture.h"
 #include "render/camera.h"
@@ -41,8 +42,8 @@ protected:
 
 TEST_F(InputTest, StepsMoveTheElephantAlongEyeAxesAndLogTheirCode) {
     const float h = StepSize;
-    const glm::vec3 moves[7] = {{0, 0, 0},      {-5 * h, 0, 0}, {5 * h, 0, 0}, {0, -5 * h, 0},
-                                {0, 5 * h, 0},  {0, 0, -5 * h}, {0, 0, 5 * h}};
+    const glm::vec3 moves[7] = {{0, 0, 0},     {-5 * h, 0, 0}, {5 * h, 0, 0}, {0, -5 * h, 0},
+                                {0, 5 * h, 0}, {0, 0, -5 * h}, {0, 0, 5 * h}};
     for (int code = 1; code <= 6; ++code) {
         SCOPED_TRACE(code);
         HandleKey('r', 0, 0);
@@ -138,4 +139,6 @@ void StartInScratchDir() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunGLTests(argc, argv, StartInScratchDir); }
+int main(int argc, char** argv) {
+    return RunGLTests(argc, argv, StartInScratchDir);
+}

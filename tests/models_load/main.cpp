@@ -1,3 +1,5 @@
 #include "gl_fixture.h"
 
-int main(int argc, char** argv) { return RunGLTests(argc, argv); }
+int main(int argc, char** argv) {
+    return RunGLTests(argc, argv);
+}

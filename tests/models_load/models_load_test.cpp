@@ -64,9 +64,7 @@ protected:
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(dir_ / relative, std::ios::binary) << text;
     }
-    void WriteFrame(int frame, const std::string& text) {
-        Write(ElephFramePath(frame), text);
-    }
+    void WriteFrame(int frame, const std::string& text) { Write(ElephFramePath(frame), text); }
 
     fs::path dir_;
     fs::path old_;

@@ -1,17 +1,20 @@
 // The start camera and pose, checked against the values written out by hand, and their
 // upload into the 13 model-drawing programs.
+#include "render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/globals.h"
-#include "render/camera.h"
 #include "render/programs.h"
 
 namespace {
 
 // [column][row] of a column-major float[16].
-float At(const float* m, int column, int row) { return m[column * 4 + row]; }
+float At(const float* m, int column, int row) {
+    return m[column * 4 + row];
+}
 
 void ReadUniformMatrix(GLuint program, const char* name, float out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = NAN;
@@ -39,8 +42,8 @@ TEST_F(CameraTest, StartMatricesHoldTheirValues) {
         EXPECT_EQ(ViewDirty, dirty) << "InitCamera leaves ViewDirty alone";
     }
     EXPECT_EQ(ActiveProgram, 0u);
-    const float expectedProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99, -1,
-                                          0, 0, -200.0f / 99, 0};
+    const float expectedProjection[16] = {
+        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99, -1, 0, 0, -200.0f / 99, 0};
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(ProjectionMatrix[i], expectedProjection[i], 1e-6);
     // Eye offset (0.02 * 40 - cx, -cy, -cz - 0.25 * 40) with centre (-2, 1, -10).
     const float expectedView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.8f, -1, 0, 1};
@@ -67,8 +70,8 @@ TEST_F(CameraTest, AspectComesFromTheWindowInFloatingPoint) {
 
 TEST_F(CameraTest, ThirteenProgramsReceiveTheirMatrices) {
     InitCamera();
-    GLuint collision[8] = {FrontBackProgram, VisFrontProgram, BlenderFrontProgram,
-                           VisFullProgram,   Vis2FullProgram, LyrFullProgram,
+    GLuint collision[8] = {FrontBackProgram, VisFrontProgram,   BlenderFrontProgram,
+                           VisFullProgram,   Vis2FullProgram,   LyrFullProgram,
                            BackFullProgram,  BlenderFullProgram};
     GLuint display[5] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram,
                          ElephMeshProgram};

@@ -64,14 +64,13 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         ASSERT_GE(wd, 0) << dir;
         dirs[wd] = dir;
     }
-    GLuint* handles[22] = {&CheckerProgram,  &RejectorProgram,    &DistanceProgram,
-                           &FrontBackProgram, &VisFrontProgram,   &BlenderFrontProgram,
-                           &NormalizerFrontProgram, &VisFullProgram, &LyrFullProgram,
-                           &CtrFullProgram,  &BackFullProgram,    &BlenderFullProgram,
-                           &NormalizerFullProgram, &Vis2FullProgram, &HHVisProgram,
-                           &HHBlndProgram,   &HHNrmProgram,       &ElephVisProgram,
-                           &ElephBlndProgram, &ElephNrmProgram,   &ElephMeshProgram,
-                           &MrgProgram};
+    GLuint* handles[22] = {
+        &CheckerProgram,        &RejectorProgram,     &DistanceProgram,        &FrontBackProgram,
+        &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
+        &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
+        &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
+        &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
+        &ElephMeshProgram,      &MrgProgram};
     GLuint saved[22];
     for (int i = 0; i < 22; ++i) saved[i] = *handles[i];
     BuildPrograms();
@@ -91,18 +90,28 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         }
     }
     close(watch);
-    const char* table[22][2] = {
-        {"CD/checkers/", "Checker"},       {"CD/checkers/", "Rejector"},
-        {"CD/checkers/", "Distance"},      {"CD/checkers/", "FrontBack"},
-        {"CD/front/", "VisFront"},         {"CD/front/", "BlenderFront"},
-        {"CD/front/", "NormalizerFront"},  {"CD/full/", "VisFull"},
-        {"CD/full/", "LyrFull"},           {"CD/full/", "CtrFull"},
-        {"CD/full/", "BackFull"},          {"CD/full/", "BlenderFull"},
-        {"CD/full/", "NormalizerFull"},    {"CD/full/", "Vis2Full"},
-        {"Render/HH/", "Vis"},             {"Render/HH/", "Blnd"},
-        {"Render/HH/", "Nrm"},             {"Render/Eleph/", "Vis"},
-        {"Render/Eleph/", "Blnd"},         {"Render/Eleph/", "Nrm"},
-        {"Render/Eleph/", "Mesh"},         {"Render/", "Mrg"}};
+    const char* table[22][2] = {{"CD/checkers/", "Checker"},
+                                {"CD/checkers/", "Rejector"},
+                                {"CD/checkers/", "Distance"},
+                                {"CD/checkers/", "FrontBack"},
+                                {"CD/front/", "VisFront"},
+                                {"CD/front/", "BlenderFront"},
+                                {"CD/front/", "NormalizerFront"},
+                                {"CD/full/", "VisFull"},
+                                {"CD/full/", "LyrFull"},
+                                {"CD/full/", "CtrFull"},
+                                {"CD/full/", "BackFull"},
+                                {"CD/full/", "BlenderFull"},
+                                {"CD/full/", "NormalizerFull"},
+                                {"CD/full/", "Vis2Full"},
+                                {"Render/HH/", "Vis"},
+                                {"Render/HH/", "Blnd"},
+                                {"Render/HH/", "Nrm"},
+                                {"Render/Eleph/", "Vis"},
+                                {"Render/Eleph/", "Blnd"},
+                                {"Render/Eleph/", "Nrm"},
+                                {"Render/Eleph/", "Mesh"},
+                                {"Render/", "Mrg"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

@@ -1,11 +1,12 @@
 // Start-up in a real context: the program set, its fixed uniforms, the render targets and
 // what a reshape may and may not change.
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "app/globals.h"
-#include "app/startup.h"
 #include "render/programs.h"
 
 namespace {
@@ -16,17 +17,28 @@ struct NamedProgram {
 };
 
 const NamedProgram AllPrograms[22] = {
-    {"Checker", &CheckerProgram},        {"Rejector", &RejectorProgram},
-    {"Distance", &DistanceProgram},      {"FrontBack", &FrontBackProgram},
-    {"VisFront", &VisFrontProgram},      {"BlenderFront", &BlenderFrontProgram},
-    {"NormalizerFront", &NormalizerFrontProgram}, {"VisFull", &VisFullProgram},
-    {"LyrFull", &LyrFullProgram},        {"CtrFull", &CtrFullProgram},
-    {"BackFull", &BackFullProgram},      {"BlenderFull", &BlenderFullProgram},
-    {"NormalizerFull", &NormalizerFullProgram}, {"Vis2Full", &Vis2FullProgram},
-    {"HHVis", &HHVisProgram},            {"HHBlnd", &HHBlndProgram},
-    {"HHNrm", &HHNrmProgram},            {"ElephVis", &ElephVisProgram},
-    {"ElephBlnd", &ElephBlndProgram},    {"ElephNrm", &ElephNrmProgram},
-    {"ElephMesh", &ElephMeshProgram},    {"Mrg", &MrgProgram},
+    {"Checker", &CheckerProgram},
+    {"Rejector", &RejectorProgram},
+    {"Distance", &DistanceProgram},
+    {"FrontBack", &FrontBackProgram},
+    {"VisFront", &VisFrontProgram},
+    {"BlenderFront", &BlenderFrontProgram},
+    {"NormalizerFront", &NormalizerFrontProgram},
+    {"VisFull", &VisFullProgram},
+    {"LyrFull", &LyrFullProgram},
+    {"CtrFull", &CtrFullProgram},
+    {"BackFull", &BackFullProgram},
+    {"BlenderFull", &BlenderFullProgram},
+    {"NormalizerFull", &NormalizerFullProgram},
+    {"Vis2Full", &Vis2FullProgram},
+    {"HHVis", &HHVisProgram},
+    {"HHBlnd", &HHBlndProgram},
+    {"HHNrm", &HHNrmProgram},
+    {"ElephVis", &ElephVisProgram},
+    {"ElephBlnd", &ElephBlndProgram},
+    {"ElephNrm", &ElephNrmProgram},
+    {"ElephMesh", &ElephMeshProgram},
+    {"Mrg", &MrgProgram},
 };
 
 GLuint* const SizedPrograms[12] = {
@@ -91,7 +103,9 @@ void ExpectSizeUniforms(int width, int height) {
     }
 }
 
-TEST_F(StartupTest, SizeUniformsHoldStartSize) { ExpectSizeUniforms(1024, 1024); }
+TEST_F(StartupTest, SizeUniformsHoldStartSize) {
+    ExpectSizeUniforms(1024, 1024);
+}
 
 TEST_F(StartupTest, ActiveProgramFollowsEverySelection) {
     SetRatioUniform();

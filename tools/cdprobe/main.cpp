@@ -19,9 +19,9 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "cd/dispatch.h"
 #include "cd/reference/poses.h"
-#include "app/window.h"
 
 namespace fs = std::filesystem;
 

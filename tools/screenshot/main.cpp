@@ -11,10 +11,10 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "frame_readback.h"
 #include "png_write.h"
 #include "render/display.h"
-#include "app/window.h"
 
 static int Usage() {
     std::fprintf(stderr, "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n");

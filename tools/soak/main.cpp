@@ -18,10 +18,10 @@
 #include "app/globals.h"
 #include "app/input.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "cd/dispatch.h"
 #include "cd/reference/reference.h"
 #include "render/display.h"
-#include "app/window.h"
 
 static long ResidentKb() {
     long pages = 0;
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
             // Camera moves as Shift would make them: glutGetModifiers only answers inside
             // a real input callback.
             const float h = StepSize;
-            const float moves[6][3] = {{h, 0, 0}, {-h, 0, 0}, {0, h, 0},
-                                       {0, -h, 0}, {0, 0, h}, {0, 0, -h}};
+            const float moves[6][3] = {{h, 0, 0},  {-h, 0, 0}, {0, h, 0},
+                                       {0, -h, 0}, {0, 0, h},  {0, 0, -h}};
             MoveView(moves[random() % 6]);
         } else if (kind < 95) {
             DragTurnsView = random() % 4 == 0;
@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
             if (glErrors++ < 10) std::printf("event %d: GL error 0x%x\n", event, error);
         }
         if (TestCount != tests) {
-            const RefAnswer truth = ComputeReference(scene, ElephFrame, ElephModelMatrix,
-                                                     ViewMatrix, ProjectionMatrix);
+            const RefAnswer truth =
+                ComputeReference(scene, ElephFrame, ElephModelMatrix, ViewMatrix, ProjectionMatrix);
             if (std::fabs(truth.clearance) >= 0.25f) {
                 ++compared;
                 if (truth.collide != Collided) {
@@ -110,17 +110,18 @@ int main(int argc, char** argv) {
         }
         if (event == 100) residentAt100 = ResidentKb();
         if (event % 500 == 0) {
-            std::printf("%d events, %d answers compared, %d disagreements, %d GL errors\n",
-                        event, compared, disagreements, glErrors);
+            std::printf("%d events, %d answers compared, %d disagreements, %d GL errors\n", event,
+                        compared, disagreements, glErrors);
             std::fflush(stdout);
         }
     }
     const long residentEnd = ResidentKb();
-    std::printf("events %d, tests %d, compared %d (|clearance| >= 0.25), near contact %d, "
-                "disagreements %d, GL errors %d, resident %ld kB after 100 events, %ld kB at "
-                "the end (%+ld kB)\n",
-                events, TestCount, compared, nearContact, disagreements, glErrors,
-                residentAt100, residentEnd, residentEnd - residentAt100);
+    std::printf(
+        "events %d, tests %d, compared %d (|clearance| >= 0.25), near contact %d, "
+        "disagreements %d, GL errors %d, resident %ld kB after 100 events, %ld kB at "
+        "the end (%+ld kB)\n",
+        events, TestCount, compared, nearContact, disagreements, glErrors, residentAt100,
+        residentEnd, residentEnd - residentAt100);
     const bool ok = disagreements == 0 && glErrors == 0 &&
                     (events < 100 || residentEnd - residentAt100 <= 2048);
     std::printf(ok ? "soak passed\n" : "soak FAILED\n");
