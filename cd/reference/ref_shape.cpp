@@ -54,6 +54,9 @@ std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int ver
         shape->tree.insert(faces(shape->mesh).first, faces(shape->mesh).second, shape->mesh);
         shape->tree.build();
         shape->tree.accelerate_distance_queries();
+        // The distance search tree is built at the first query: build it here, with the
+        // frame's shape, rather than at some later pose.
+        shape->tree.squared_distance(points.empty() ? Point(0, 0, 0) : points[0]);
         shape->side = std::make_unique<Side>(shape->tree);
     }
     return shape;

@@ -1,10 +1,11 @@
-// soak [EVENTS] [SEED]
+// soak [EVENTS] [SEED] [--no-reference]
 // A long random session through the input handlers, each event followed by the frame it asks
 // for: key presses (elephant steps and walks, camera moves, R, P) and drags. It checks that
 // no event leaves a GL error, that every collision answer agrees with the exact CPU reference
 // where the pose's clearance is at least 0.25 from contact, and that resident memory at the
 // end is within 2 MB of its value after the first 100 events. Run where shaders/ and models/
-// lie, under an X server. Exit status 1 when a check fails.
+// lie, under an X server. Exit status 1 when a check fails. --no-reference leaves the CPU
+// reference out, to see the program's own memory without the checker's.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "app/globals.h"
 #include "app/input.h"
@@ -45,13 +47,14 @@ static bool ElephantInHall() {
 int main(int argc, char** argv) {
     const int events = argc > 1 ? std::atoi(argv[1]) : 5000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+    const bool checkAnswers = !(argc > 3 && std::string(argv[3]) == "--no-reference");
     OpenWindow(&argc, argv, "soak");
     InitScene();
     RefScene scene;
-    if (!LoadRefModels("models", scene)) return 1;
+    if (checkAnswers && !LoadRefModels("models", scene)) return 1;
     // The reference keeps one tree per animation frame once built: build all of them now, so
     // that the memory check sees the program and not the checker's cache.
-    for (int frame = 1; frame <= RefFrameCount; ++frame)
+    for (int frame = 1; checkAnswers && frame <= RefFrameCount; ++frame)
         ComputeReference(scene, frame, ElephModelMatrix, ViewMatrix, ProjectionMatrix);
     // HandleKey asks glutGetModifiers, which warns on every call from outside a real input
     // callback; the answer (no modifier) is what the soak wants.
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
             if (glErrors++ < 10) std::printf("event %d: GL error 0x%x\n", event, error);
         }
-        if (TestCount != tests) {
+        if (checkAnswers && TestCount != tests) {
             const RefAnswer truth =
                 ComputeReference(scene, ElephFrame, ElephModelMatrix, ViewMatrix, ProjectionMatrix);
             if (std::fabs(truth.clearance) >= 0.25f) {
