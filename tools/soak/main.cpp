@@ -4,16 +4,19 @@
 // no event leaves a GL error, that every collision answer agrees with the exact CPU reference
 // where the pose's clearance is at least 0.25 from contact, and that resident memory at the
 // end is within 2 MB of its value after the first 100 events. Run where shaders/ and models/
-// lie, under an X server. Exit status 1 when a check fails. --no-reference leaves the CPU
-// reference out, to see the program's own memory without the checker's.
+// lie, under an X server. Exit status 1 when a check fails. The reference runs in a child
+// process of its own, so that the memory check measures the program and not the checker;
+// --no-reference leaves it out.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -44,18 +47,77 @@ static bool ElephantInHall() {
            y < HHBoundsMax[1] + 2 && z > HHBoundsMin[2] - 2 && z < HHBoundsMax[2] + 2;
 }
 
+// One pose for the checker process, and its answer.
+struct PoseRequest {
+    int frame;
+    float model[16];
+    float view[16];
+    float projection[16];
+};
+struct PoseAnswer {
+    int collide;
+    float clearance;
+};
+
+static bool ReadFully(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, p, size);
+        if (got <= 0) return false;
+        p += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+static bool WriteFully(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = write(fd, p, size);
+        if (put <= 0) return false;
+        p += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The checker: loads the models as the reference reads them and answers poses until the
+// program closes its end of the pipe.
+static void RunChecker(int requests, int answers) {
+    RefScene scene;
+    if (!LoadRefModels("models", scene)) _exit(1);
+    PoseRequest pose;
+    while (ReadFully(requests, &pose, sizeof(pose))) {
+        const RefAnswer truth =
+            ComputeReference(scene, pose.frame, pose.model, pose.view, pose.projection);
+        const PoseAnswer answer = {truth.collide ? 1 : 0, truth.clearance};
+        if (!WriteFully(answers, &answer, sizeof(answer))) break;
+    }
+    _exit(0);
+}
+
 int main(int argc, char** argv) {
     const int events = argc > 1 ? std::atoi(argv[1]) : 5000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
     const bool checkAnswers = !(argc > 3 && std::string(argv[3]) == "--no-reference");
+    // Fork before any window or GL context exists: the checker needs neither.
+    int toChecker[2] = {-1, -1};
+    int fromChecker[2] = {-1, -1};
+    pid_t checker = -1;
+    if (checkAnswers) {
+        if (pipe(toChecker) != 0 || pipe(fromChecker) != 0) return 1;
+        checker = fork();
+        if (checker < 0) return 1;
+        if (checker == 0) {
+            close(toChecker[1]);
+            close(fromChecker[0]);
+            RunChecker(toChecker[0], fromChecker[1]);
+        }
+        close(toChecker[0]);
+        close(fromChecker[1]);
+    }
     OpenWindow(&argc, argv, "soak");
     InitScene();
-    RefScene scene;
-    if (checkAnswers && !LoadRefModels("models", scene)) return 1;
-    // The reference keeps one tree per animation frame once built: build all of them now, so
-    // that the memory check sees the program and not the checker's cache.
-    for (int frame = 1; checkAnswers && frame <= RefFrameCount; ++frame)
-        ComputeReference(scene, frame, ElephModelMatrix, ViewMatrix, ProjectionMatrix);
     // HandleKey asks glutGetModifiers, which warns on every call from outside a real input
     // callback; the answer (no modifier) is what the soak wants.
     if (std::freopen("/dev/null", "w", stderr) == nullptr) return 1;
@@ -97,11 +159,20 @@ int main(int argc, char** argv) {
             if (glErrors++ < 10) std::printf("event %d: GL error 0x%x\n", event, error);
         }
         if (checkAnswers && TestCount != tests) {
-            const RefAnswer truth =
-                ComputeReference(scene, ElephFrame, ElephModelMatrix, ViewMatrix, ProjectionMatrix);
+            PoseRequest pose;
+            pose.frame = ElephFrame;
+            std::memcpy(pose.model, ElephModelMatrix, sizeof(pose.model));
+            std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
+            std::memcpy(pose.projection, ProjectionMatrix, sizeof(pose.projection));
+            PoseAnswer truth;
+            if (!WriteFully(toChecker[1], &pose, sizeof(pose)) ||
+                !ReadFully(fromChecker[0], &truth, sizeof(truth))) {
+                std::printf("the checker process ended\n");
+                return 1;
+            }
             if (std::fabs(truth.clearance) >= 0.25f) {
                 ++compared;
-                if (truth.collide != Collided) {
+                if ((truth.collide != 0) != Collided) {
                     if (disagreements++ < 10)
                         std::printf("event %d: GPU %d, reference %d, clearance %g, stage %s\n",
                                     event, Collided, truth.collide, truth.clearance,
@@ -119,6 +190,10 @@ int main(int argc, char** argv) {
         }
     }
     const long residentEnd = ResidentKb();
+    if (checker > 0) {
+        close(toChecker[1]);
+        waitpid(checker, nullptr, 0);
+    }
     std::printf(
         "events %d, tests %d, compared %d (|clearance| >= 0.25), near contact %d, "
         "disagreements %d, GL errors %d, resident %ld kB after 100 events, %ld kB at "
