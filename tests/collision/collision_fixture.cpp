@@ -105,7 +105,7 @@ StageAnswers RunAllStages() {
 
 std::vector<float> ReadLayer(int k) {
     std::vector<float> texels(static_cast<size_t>(WindowWidth) * WindowHeight * 4);
-    ReadTextureFloats(SceneTextures[k], WindowWidth, WindowHeight, texels.data());
+    ReadTextureFloats(SceneTextures[k], texels.data());
     return texels;
 }
 

@@ -41,7 +41,7 @@ std::vector<float> ReadLayer(int k) {
     std::vector<float> texels(4 * W * H);
     // Float layers must come back unclamped, whatever the frame left switched on.
     glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    ReadTextureFloats(SceneTextures[k], W, H, texels.data());
+    ReadTextureFloats(SceneTextures[k], texels.data());
     glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
     return texels;
 }

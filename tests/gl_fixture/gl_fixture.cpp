@@ -21,18 +21,12 @@ void OpenTestWindow() {
     open = true;
 }
 
-void ReadTextureFloats(GLuint texture, int width, int height, float* out) {
-    (void)width;
-    (void)height;
+void ReadTextureFloats(GLuint texture, float* out) {
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, out);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-}
-
-void ReadPixelBytes(int x, int y, unsigned char out[4]) {
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
 int RunGLTests(int argc, char** argv, void (*setUp)()) {

@@ -9,11 +9,8 @@
 // Creates the window (title "layercd-test") once; later calls do nothing.
 void OpenTestWindow();
 
-// The RGBA float texels of level 0 of a 2-D texture.
-void ReadTextureFloats(GLuint texture, int width, int height, float* out);
-
-// Reads one pixel of the current read framebuffer as RGBA bytes.
-void ReadPixelBytes(int x, int y, unsigned char out[4]);
+// The RGBA float texels of level 0 of a 2-D texture (out holds 4 floats per texel).
+void ReadTextureFloats(GLuint texture, float* out);
 
 // A GoogleTest main: opens the window, runs setUp (when given) once, then every test.
 int RunGLTests(int argc, char** argv, void (*setUp)() = nullptr);
