@@ -7,13 +7,13 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/dispatch.h"
 #include "render/camera.h"
 #include "render/programs.h"
-
-double LastMouseX = 0.0;
-bool DragTurnsView = false;
 
 // The tilt of the turn axis and the camera offsets, with the constant 3.14 the controls
 // were tuned with.
@@ -172,4 +172,9 @@ void HandleMouseDrag(int x, int y) {
     ReleaseBindings();
     glutPostRedisplay();
     LastMouseX = x;
+}
+
+void RearmInput() {
+    glutKeyboardFunc(HandleKey);
+    glutMotionFunc(HandleMouseDrag);
 }

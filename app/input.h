@@ -2,12 +2,12 @@
 // alone, move the camera), space walks it, a horizontal drag turns it or the camera.
 #pragma once
 
-extern double LastMouseX;   // pointer x of the last left-button or drag event
-extern bool DragTurnsView;  // Shift alone at the last left-button event: drags turn the camera
-
 void HandleKey(unsigned char key, int x, int y);
 void HandleMouseButton(int button, int state, int x, int y);
 void HandleMouseDrag(int x, int y);
+// Registers the keyboard and motion handlers again: the display's frame-done hook. One key
+// and one drag movement are taken per drawn frame; later ones are dropped meanwhile.
+void RearmInput();
 
 // Shifts the scene in eye space by -u, as the camera sees its own move by u.
 void MoveView(const float u[3]);

@@ -3,7 +3,10 @@
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -18,6 +21,7 @@ int main(int argc, char** argv) {
     glutMotionFunc(HandleMouseDrag);
     glutDisplayFunc(DisplayFrame);
     glutReshapeFunc(ReshapeWindow);
+    FrameDoneHook = RearmInput;
     glutMainLoop();
     return 0;
 }

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "model/models.h"
 #include "render/camera.h"
 #include "render/programs.h"

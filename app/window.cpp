@@ -6,7 +6,10 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 
 void OpenWindow(int* argc, char** argv, const char* title) {
     glutInit(argc, argv);

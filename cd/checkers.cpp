@@ -1,6 +1,8 @@
 #include "cd/checkers.h"
 
-#include "app/globals.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/capture.h"
 #include "render/binding.h"
 #include "render/programs.h"

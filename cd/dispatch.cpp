@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-#include "app/globals.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/capture.h"
 #include "cd/checkers.h"
 #include "cd/full_test.h"

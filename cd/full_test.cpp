@@ -1,12 +1,17 @@
 #include "cd/full_test.h"
 
-#include "app/globals.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/capture.h"
 #include "cd/checkers.h"
 #include "cd/timer.h"
 #include "render/programs.h"
 
 FullTestRecord LastFullTest;
+
+// Draw buffers of the accumulation pass of a peel.
+static const GLenum AccumDrawBuffers[2] = {GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
 
 static int CountedDrawObj = HHObject;
 static void DrawCountedModel() {

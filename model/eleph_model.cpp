@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "model/model_state.h"
 #include "model/models.h"
 #include "ply.h"
 

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "model/model_state.h"
 #include "model/models.h"
 #include "ply.h"
-#include "render/programs.h"
 
 std::vector<float> HHPositions;
 std::vector<float> HHColors;
@@ -95,7 +94,6 @@ void UploadHH() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
-    SelectProgram(0);
 }
 
 void ReleaseHHHostArrays() {

@@ -1,6 +1,7 @@
 #include "render/binding.h"
 
-#include "app/globals.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 
 // A stream the program does not read (location -1) is left out: the GL would only raise
 // GL_INVALID_VALUE for it and change nothing.

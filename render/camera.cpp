@@ -4,7 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/globals.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "render/programs.h"
 
 glm::mat4 MatrixFromArray(const float m[16]) {

@@ -4,8 +4,8 @@
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
 
-#include "app/globals.h"
-#include "app/input.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "render/binding.h"
 #include "render/programs.h"
 #include "render/targets.h"
@@ -138,7 +138,5 @@ void DisplayFrame() {
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);
     SelectProgram(0);
-    // One key and one drag movement per drawn frame: later ones were dropped meanwhile.
-    glutKeyboardFunc(HandleKey);
-    glutMotionFunc(HandleMouseDrag);
+    if (FrameDoneHook != nullptr) FrameDoneHook();
 }

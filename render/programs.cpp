@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 
 void SelectProgram(GLuint program) {
     ActiveProgram = program;

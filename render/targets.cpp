@@ -1,6 +1,7 @@
 #include "render/targets.h"
 
-#include "app/globals.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "render/programs.h"
 
 void CreateScreenQuad() {

@@ -14,12 +14,15 @@
 #include <map>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "cd/capture.h"
 #include "cd/dispatch.h"
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 #include "render/programs.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 #include "app/window.h"

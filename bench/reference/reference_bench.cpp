@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 
 namespace {
 

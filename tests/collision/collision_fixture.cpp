@@ -6,7 +6,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/capture.h"
 #include "cd/checkers.h"
 #include "gl_fixture.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "cd/reference/poses.h"
-#include "cd/reference/reference.h"
+#include "reference/poses.h"
+#include "reference/reference.h"
 
 // The reference scene of the models the program loaded (models/ of the working directory).
 RefScene& ReferenceScene();

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "cd/dispatch.h"
 #include "collision_fixture.h"
 

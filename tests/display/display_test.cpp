@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/startup.h"
 #include "frame_readback.h"
 #include "gl_fixture.h"

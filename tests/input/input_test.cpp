@@ -12,7 +12,10 @@
 #include <regex>
 #include <string>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/startup.h"
 #include "gl_fixture.h"
 #include "render/camera.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 
 // Axis-aligned cube of the given half size around the origin: 8 vertices, 12 triangles.
 void MakeCube(float half, std::vector<float>& vertices, std::vector<int32_t>& triangles);

@@ -7,7 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 #include "render/camera.h"
 
 namespace {

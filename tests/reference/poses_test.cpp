@@ -1,5 +1,5 @@
 // Pose lines and the pose generator, on a hall of points made in memory.
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 
 #include <gtest/gtest.h>
 

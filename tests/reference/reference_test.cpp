@@ -1,6 +1,6 @@
 // The reference against analytic distances: a cube and a sphere as the elephant, single house
 // points placed around them.
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "render/programs.h"
 
 namespace fs = std::filesystem;

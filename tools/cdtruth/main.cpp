@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 
 static int Usage() {
     std::fprintf(stderr, "usage: cdtruth [--models DIR] [--tolerance T] POSES\n");

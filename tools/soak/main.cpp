@@ -20,12 +20,15 @@
 #include <random>
 #include <string>
 
-#include "app/globals.h"
+#include "app/app_state.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "cd/dispatch.h"
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 #include "render/display.h"
 
 static long ResidentKb() {

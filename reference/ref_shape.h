@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 
 // Builds the shape of vertexCount vertices (x, y, z) and triangleCount index triples.
 // Triangles with an index out of range or a repeated corner are left out.

@@ -3,8 +3,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "cd/reference/ref_shape.h"
-#include "cd/reference/reference.h"
+#include "reference/ref_shape.h"
+#include "reference/reference.h"
 
 bool RefInFrustum(const double viewProjection[16], const double p[3]) {
     const double* m = viewProjection;

@@ -5,7 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <random>
 
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 
 void RefPoseMatrix(const float translation[3], float yawDegrees, float model[16]) {
     const glm::mat4 identity(1.0f);

@@ -1,4 +1,4 @@
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 #include "render/camera.h"
 
 void RefHouseBounds(const RefScene& scene, float boundsMin[3], float boundsMax[3],

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "cd/reference/poses.h"
+#include "reference/poses.h"
 
 bool ParseRefPose(const std::string& line, RefPose& pose) {
     float values[33];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cd/reference/reference.h"
+#include "reference/reference.h"
 
 struct RefPose {
     int frame = 1;

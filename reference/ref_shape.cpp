@@ -1,4 +1,4 @@
-#include "cd/reference/ref_shape.h"
+#include "reference/ref_shape.h"
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "auxlibs/ply/ply.h"
-#include "cd/reference/reference.h"
+#include "ply.h"
+#include "reference/reference.h"
 
 std::vector<std::string> RefElephFramePaths(const std::string& dir) {
     std::vector<std::string> paths;

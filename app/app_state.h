@@ -1,0 +1,16 @@
+// Application state: what the input handlers remember between events. Write rules:
+// - LastMouseX, DragTurnsView: HandleMouseButton and HandleMouseDrag only.
+// - ForwardAxis: InitScene only (the elephant's own forward direction, for walking).
+#pragma once
+
+#ifndef LAYERCD_VIEW_TILT
+#define LAYERCD_VIEW_TILT 0.0
+#endif
+
+// Tilt in degrees of the drag-turn axis and of the camera-move offsets about x: the
+// LAYERCD_VIEW_TILT build setting.
+constexpr double ViewTilt = LAYERCD_VIEW_TILT;
+
+extern double LastMouseX;   // pointer x of the last left-button or drag event
+extern bool DragTurnsView;  // Shift alone at the last left-button event: drags turn the camera
+extern float ForwardAxis[4];

@@ -1,0 +1,8 @@
+#include "cd/cd_state.h"
+
+GLuint OcclusionQuery = 0;
+bool ViewDirty = true;
+std::ofstream TimeLog;
+
+double TotalTestTime = 0.0;
+int TestCount = 0;

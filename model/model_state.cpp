@@ -1,0 +1,16 @@
+#include "model/model_state.h"
+
+float HHBoundsMax[3] = {-1000.0f, -1000.0f, -1000.0f};
+float HHBoundsMin[3] = {1000.0f, 1000.0f, 1000.0f};
+float HHCenter[3] = {0.0f, 0.0f, 0.0f};
+float StepSize = 0.0f;
+
+GLuint HHVao = 0;
+GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
+int HHPointCount = 0;
+
+GLuint ElephVao = 0;
+GLuint ElephFrameBuffers[48][2] = {};
+GLuint ElephRadiusBuffer = 0;
+GLuint ElephElementBuffer = 0;
+int ElephVertexCount = 0;

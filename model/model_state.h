@@ -1,0 +1,33 @@
+// Model state: the GPU buffers, counts and bounds of the two models, and where their files
+// lie. Written only by this folder's loaders during start-up (CreateElephBuffers, PrepareHH,
+// UploadHH); every later reader treats it as constant.
+#pragma once
+
+#include <GL/glew.h>
+
+#ifndef LAYERCD_FRAME_DIR
+#define LAYERCD_FRAME_DIR "models/elephant/"
+#endif
+
+// Directory of elephant frames 2 to 48 (frame 1 is always ElephFirstFramePath): the
+// LAYERCD_FRAME_DIR build setting.
+constexpr const char* ElephFrameDir = LAYERCD_FRAME_DIR;
+constexpr const char* ElephFirstFramePath = "models/elephant/elephant-01.ply";
+constexpr const char* HHModelPath = "models/HangHausPolished.ply";
+
+// House: PrepareHH (bounds, centre, StepSize) and UploadHH (vertex array and buffers).
+extern float HHBoundsMax[3];
+extern float HHBoundsMin[3];
+extern float HHCenter[3];
+extern float StepSize;  // movement step of keys and animation: a 400th of the house's width
+
+extern GLuint HHVao;
+extern GLuint HHBuffers[6];  // position, color, nvec, SplatRad, Vind, element indices
+extern int HHPointCount;
+
+// Elephant: CreateElephBuffers and the frame loaders it calls.
+extern GLuint ElephVao;
+extern GLuint ElephFrameBuffers[48][2];  // frame f: [f-1][0] positions, [f-1][1] normals
+extern GLuint ElephRadiusBuffer;
+extern GLuint ElephElementBuffer;
+extern int ElephVertexCount;

@@ -1,0 +1,50 @@
+#include "render/render_state.h"
+
+int WindowWidth = 1024;
+int WindowHeight = 1024;
+
+GLuint ActiveProgram = 0;
+
+GLuint CheckerProgram = 0;
+GLuint RejectorProgram = 0;
+GLuint DistanceProgram = 0;
+GLuint FrontBackProgram = 0;
+GLuint VisFrontProgram = 0;
+GLuint BlenderFrontProgram = 0;
+GLuint NormalizerFrontProgram = 0;
+GLuint VisFullProgram = 0;
+GLuint LyrFullProgram = 0;
+GLuint CtrFullProgram = 0;
+GLuint BackFullProgram = 0;
+GLuint BlenderFullProgram = 0;
+GLuint NormalizerFullProgram = 0;
+GLuint Vis2FullProgram = 0;
+GLuint HHVisProgram = 0;
+GLuint HHBlndProgram = 0;
+GLuint HHNrmProgram = 0;
+GLuint ElephVisProgram = 0;
+GLuint ElephBlndProgram = 0;
+GLuint ElephNrmProgram = 0;
+GLuint ElephMeshProgram = 0;
+GLuint MrgProgram = 0;
+
+GLuint QuadVao = 0;
+GLuint QuadVbo = 0;
+
+GLuint SceneFbo = 0;
+GLuint SceneTextures[7] = {0, 0, 0, 0, 0, 0, 0};
+GLuint SceneDepthBuffer = 0;
+GLuint CountFbo = 0;
+GLuint CountTexture = 0;
+
+#define LAYERCD_IDENTITY \
+    { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }
+float ViewMatrix[16] = LAYERCD_IDENTITY;
+float ProjectionMatrix[16] = LAYERCD_IDENTITY;
+float ElephModelMatrix[16] = LAYERCD_IDENTITY;
+#undef LAYERCD_IDENTITY
+
+int ElephFrame = 1;
+bool Collided = false;
+
+void (*FrameDoneHook)() = nullptr;

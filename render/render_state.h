@@ -1,0 +1,69 @@
+// Rendering state: the GPU programs, the off-screen targets, the matrices and pose that every
+// pass draws with, and what the display shows. Write rules, one per group:
+// - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
+// - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
+// - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... CountTexture: CreateRenderTargets.
+// - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
+// - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
+// - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
+#pragma once
+
+#include <GL/glew.h>
+
+#ifndef LAYERCD_CHECKER_RATIO
+#define LAYERCD_CHECKER_RATIO 0.05f
+#endif
+
+// The depth tolerance of the layer checkers in world units: the LAYERCD_CHECKER_RATIO build
+// setting, sent to the programs as "ratio".
+constexpr float CheckerRatio = LAYERCD_CHECKER_RATIO;
+constexpr const char* ShaderRoot = "shaders/";
+
+extern int WindowWidth;
+extern int WindowHeight;
+
+extern GLuint ActiveProgram;
+
+// One program per shader pair.
+extern GLuint CheckerProgram;
+extern GLuint RejectorProgram;
+extern GLuint DistanceProgram;
+extern GLuint FrontBackProgram;
+extern GLuint VisFrontProgram;
+extern GLuint BlenderFrontProgram;
+extern GLuint NormalizerFrontProgram;
+extern GLuint VisFullProgram;
+extern GLuint LyrFullProgram;
+extern GLuint CtrFullProgram;
+extern GLuint BackFullProgram;
+extern GLuint BlenderFullProgram;
+extern GLuint NormalizerFullProgram;
+extern GLuint Vis2FullProgram;
+extern GLuint HHVisProgram;
+extern GLuint HHBlndProgram;
+extern GLuint HHNrmProgram;
+extern GLuint ElephVisProgram;
+extern GLuint ElephBlndProgram;
+extern GLuint ElephNrmProgram;
+extern GLuint ElephMeshProgram;
+extern GLuint MrgProgram;
+
+extern GLuint QuadVao;
+extern GLuint QuadVbo;
+
+extern GLuint SceneFbo;
+extern GLuint SceneTextures[7];
+extern GLuint SceneDepthBuffer;
+extern GLuint CountFbo;
+extern GLuint CountTexture;
+
+// Column-major 4x4 matrices, as glUniformMatrix4fv reads them without transposition.
+extern float ViewMatrix[16];
+extern float ProjectionMatrix[16];
+extern float ElephModelMatrix[16];
+
+extern int ElephFrame;  // current animation frame, 1 to 48
+extern bool Collided;   // answer of the last collision test, shown as "Occ"
+
+// Called as the last step of every displayed frame (the program re-arms its input there).
+extern void (*FrameDoneHook)();
