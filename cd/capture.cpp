@@ -1,110 +1,51 @@
 #include "cd/capture.h"
 
 #include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "cd/timer.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
-#include "render/targets.h"
+#include "render/render_state.h"
 
-void BindModel(int obj) {
-    if (obj == HHObject) {
-        BindHHAttributes();
-        SetIdentityModelMatrix();
-    } else {
-        BindElephWithModel();
-    }
-}
+#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
-int ModelPointCount(int obj) {
-    return obj == HHObject ? HHPointCount : ElephVertexCount;
-}
-
-void DrawModelPoints(int obj) {
-    glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
-}
-
-double TimedModelDraw(int obj) {
-    StartTimer();
-    DrawModelPoints(obj);
-    if (SyncTiming) glFinish();
-    return ElapsedMs();
-}
-
-double TimedScreenQuad() {
-    StartTimer();
-    DrawScreenQuad();
-    if (SyncTiming) glFinish();
-    return ElapsedMs();
-}
+// Pass 1 keeps the wanted surface by the depth test (nearest: cleared to 1 with GL_LEQUAL;
+// farthest: cleared to 0 with GL_GEQUAL); red and green name it for pass 2. Pass 2 sums the
+// splats that belong to that surface; pass 3 turns the sums into the finished layer in its
+// slot (the row's draw buffer is replaced by the slot).
+// clang-format off
+//                                   program                  target       buffers   clear  clear depth   depth          depth  mask    blend     clamp  barrier
+//                                                                                   colour                test           write
+static const PassState VisNearest  = {&VisFrontProgram,        TargetScene, {ATT(0)}, true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, false};
+static const PassState VisFarthest = {&VisFrontProgram,        TargetScene, {ATT(0)}, true,  0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, false};
+static const PassState Accumulate  = {&BlenderFrontProgram,    TargetScene, {ATT(1)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, false};
+static const PassState Normalize   = {&NormalizerFrontProgram, TargetScene, {ATT(2)}, true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, false};
+// clang-format on
 
 // One row of the capture table: which surface of which model goes to which slot.
 struct CaptureSetup {
-    double clearDepth;  // 1.0 with GL_LEQUAL keeps the nearest fragment, 0.0 with GL_GEQUAL the
-                        // farthest
-    GLenum depthFunc;
+    const PassState& visibility;
     int front;         // "front": 1 for the front capture, 0 for the back capture
     GLenum layerSlot;  // draw buffer of the normalisation pass
     const char* word;  // start of the log line
 };
 
 static void CaptureLayer(int obj, const CaptureSetup& setup) {
-    SelectProgram(VisFrontProgram);
+    ApplyPass(setup.visibility);
     SetUniformInt("obj", obj);
-    SelectProgram(BlenderFrontProgram);
+    const double t1 = TimedDraw(obj);
+
+    ApplyPass(Accumulate);
     SetUniformInt("obj", obj);
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-
-    // Pass 1: the wanted surface wins the depth test; red and green name it for pass 2.
-    SelectProgram(VisFrontProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearDepth(setup.clearDepth);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(setup.depthFunc);
-    glDisable(GL_BLEND);
-    BindModel(obj);
-    const double t1 = TimedModelDraw(obj);
-
-    // Pass 2: additive sums of the splats that belong to that surface.
-    SelectProgram(BlenderFrontProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT1);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     SetUniformInt("Obj", obj);
     SetUniformInt("front", setup.front);
     SetUniformInt("FrontLyr", 0);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    BindModel(obj);
-    const double t2 = TimedModelDraw(obj);
+    const double t2 = TimedDraw(obj);
 
-    // Pass 3: the sums become the finished layer.
-    SelectProgram(NormalizerFrontProgram);
+    ApplyPass(WithDrawBuffer(Normalize, setup.layerSlot));
     SetUniformInt("Lyr", 1);
-    glDrawBuffer(setup.layerSlot);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    const double t3 = TimedScreenQuad();
+    const double t3 = TimedDraw(QuadObject);
 
-    if (setup.clearDepth == 0.0) glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
     if (LogEnabled && SyncTiming) {
         TimeLog << setup.word << obj << ": " << t1 << " " << t2 << " " << t3 << " "
                 << "sum=" << t1 + t2 + t3 << "\n";
@@ -113,16 +54,16 @@ static void CaptureLayer(int obj, const CaptureSetup& setup) {
 
 void CaptureFront(int obj) {
     if (obj == HHObject) {
-        CaptureLayer(obj, {1.0, GL_LEQUAL, 1, GL_COLOR_ATTACHMENT2, "front "});
+        CaptureLayer(obj, {VisNearest, 1, ATT(2), "front "});
     } else {
-        CaptureLayer(obj, {0.0, GL_GEQUAL, 1, GL_COLOR_ATTACHMENT3, "front "});
+        CaptureLayer(obj, {VisFarthest, 1, ATT(3), "front "});
     }
 }
 
 void CaptureBack(int obj) {
     if (obj == HHObject) {
-        CaptureLayer(obj, {0.0, GL_GEQUAL, 0, GL_COLOR_ATTACHMENT4, "back "});
+        CaptureLayer(obj, {VisFarthest, 0, ATT(4), "back "});
     } else {
-        CaptureLayer(obj, {1.0, GL_LEQUAL, 0, GL_COLOR_ATTACHMENT5, "back "});
+        CaptureLayer(obj, {VisNearest, 0, ATT(5), "back "});
     }
 }

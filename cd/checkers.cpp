@@ -1,16 +1,25 @@
 #include "cd/checkers.h"
 
 #include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
-#include "cd/capture.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
-#include "render/targets.h"
+#include "render/render_state.h"
 
-GLuint CountSamples(void (*draw)()) {
+#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
+
+// Every checker only counts: colour and depth writes are off, the draw buffer is incidental.
+// clang-format off
+//                                program            target       buffers   clear  clear depth   depth     depth  mask  blend     clamp  barrier
+//                                                                          colour               test      write
+static const PassState Checker   = {&CheckerProgram,   TargetScene, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, false};
+static const PassState Rejector  = {&RejectorProgram,  TargetScene, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, false};
+static const PassState FrontBack = {&FrontBackProgram, TargetScene, {ATT(0)}, false, 1.0f,         DepthOff, false, "",   BlendOff, false, false};
+// clang-format on
+
+GLuint CountSamples(int obj) {
     glBeginQueryARB(GL_SAMPLES_PASSED, OcclusionQuery);
-    draw();
+    DrawObject(obj);
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
     glGetQueryObjectuivARB(OcclusionQuery, GL_QUERY_RESULT, &samples);
@@ -18,52 +27,25 @@ GLuint CountSamples(void (*draw)()) {
 }
 
 bool RunChecker(int lyr1, int lyr2) {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    SelectProgram(CheckerProgram);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    ApplyPass(Checker);
     SetUniformInt("Lyr1", lyr1);
     SetUniformInt("Lyr2", lyr2);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    const GLuint samples = CountSamples(DrawScreenQuad);
+    const GLuint samples = CountSamples(QuadObject);
     glFinish();
     return samples != 0;
 }
 
 bool RunRejector(bool checkAllBefore, int lyr1, int lyr2) {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    SelectProgram(RejectorProgram);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    ApplyPass(Rejector);
     SetUniformInt("Lyr1", lyr1);
     SetUniformInt("Lyr2", lyr2);
     SetUniformInt("CheckAllBefore", checkAllBefore ? 1 : 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT1);
-    return CountSamples(DrawScreenQuad) == 0;
-}
-
-static void DrawHousePoints() {
-    DrawModelPoints(HHObject);
+    return CountSamples(QuadObject) == 0;
 }
 
 bool RunFrontBack() {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    SelectProgram(FrontBackProgram);
+    ApplyPass(FrontBack);
     SetUniformInt("Lyr1", 3);
     SetUniformInt("Lyr2", 5);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    BindHHAttributes();
-    SetIdentityModelMatrix();
-    return CountSamples(DrawHousePoints) == 0;
+    return CountSamples(HHObject) == 0;
 }

@@ -2,14 +2,16 @@
 
 #include <chrono>
 
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "cd/capture.h"
+#include "cd/cd_state.h"
 #include "cd/checkers.h"
-#include "cd/full_test.h"
+#include "cd/peeling.h"
+#include "model/model_state.h"
+#include "render/binding.h"
 #include "render/camera.h"
+#include "render/pass.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 CollisionTestRecord LastCollisionTest;
 
@@ -33,28 +35,22 @@ const char* CollisionStageName(CollisionStage stage) {
     return "unknown";
 }
 
-static int Decided(int result, CollisionStage stage) {
+static TwoLayerResult Decided(TwoLayerResult result, CollisionStage stage) {
     LastCollisionTest.stage = stage;
     return result;
 }
 
-int TwoLayerTest() {
+TwoLayerResult TwoLayerTest() {
     CaptureFront(HHObject);
     CaptureFront(ElephObject);
-    if (RunChecker(2, 3)) return Decided(0, StageFrontChecker);
-    if (RunRejector(true, 2, 3)) return Decided(1, StageFrontRejector);
+    if (RunChecker(2, 3)) return Decided(TwoLayerContact, StageFrontChecker);
+    if (RunRejector(true, 2, 3)) return Decided(TwoLayerSeparated, StageFrontRejector);
     CaptureBack(HHObject);
     CaptureBack(ElephObject);
-    if (RunChecker(4, 5)) return Decided(0, StageBackChecker);
-    if (RunRejector(false, 4, 5)) return Decided(1, StageBackRejector);
-    if (RunFrontBack()) return Decided(1, StageFrontBack);
-    return Decided(2, StageFull);
-}
-
-static void SetColorClamping(GLenum mode) {
-    glClampColor(GL_CLAMP_READ_COLOR, mode);
-    glClampColor(GL_CLAMP_VERTEX_COLOR, mode);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, mode);
+    if (RunChecker(4, 5)) return Decided(TwoLayerContact, StageBackChecker);
+    if (RunRejector(false, 4, 5)) return Decided(TwoLayerSeparated, StageBackRejector);
+    if (RunFrontBack()) return Decided(TwoLayerSeparated, StageFrontBack);
+    return Decided(TwoLayerUndecided, StageFull);
 }
 
 // What the display expects to find; viewport, draw buffers and depth function it sets itself.
@@ -84,10 +80,10 @@ bool RunCollisionTest() {
         SetCollisionViewUniforms();
         LastCollisionTest.viewUploaded = true;
     }
-    const int result = TwoLayerTest();
-    if (result == 0) {
+    const TwoLayerResult result = TwoLayerTest();
+    if (result == TwoLayerContact) {
         answer = true;
-    } else if (result == 1) {
+    } else if (result == TwoLayerSeparated) {
         answer = false;
     } else {
         answer = FullTest();

@@ -32,5 +32,10 @@ extern CollisionTestRecord LastCollisionTest;
 // TotalTestTime and counts itself in TestCount. Leaves the GL in the display's state.
 bool RunCollisionTest();
 
-// 0: a checker saw contact; 1: a checker proved separation; 2: undecided.
-int TwoLayerTest();
+// What the two-layer test settled; the values are the 0, 1, 2 that logs and tools know.
+enum TwoLayerResult {
+    TwoLayerContact = 0,    // a checker saw contact
+    TwoLayerSeparated = 1,  // a rejector or the front-back test proved separation
+    TwoLayerUndecided = 2   // only the full test can tell
+};
+TwoLayerResult TwoLayerTest();

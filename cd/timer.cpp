@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "cd/cd_state.h"
+#include "render/binding.h"
+
 double TicksPerMs = 0.0;
 int64_t TimerStart = 0;
 
@@ -18,4 +21,11 @@ void StartTimer() {
 double ElapsedMs() {
     const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
     return static_cast<double>(now - TimerStart) / TicksPerMs;
+}
+
+double TimedDraw(int obj) {
+    StartTimer();
+    DrawObject(obj);
+    if (SyncTiming) glFinish();
+    return ElapsedMs();
 }

@@ -2,6 +2,7 @@
 
 #include "model/model_state.h"
 #include "render/render_state.h"
+#include "render/targets.h"
 
 // A stream the program does not read (location -1) is left out: the GL would only raise
 // GL_INVALID_VALUE for it and change nothing.
@@ -43,4 +44,26 @@ void BindElephWithModel() {
     float model[16];
     for (int i = 0; i < 16; ++i) model[i] = ElephModelMatrix[i];
     glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
+}
+
+void BindModel(int obj) {
+    if (obj == HHObject) {
+        BindHHAttributes();
+        SetIdentityModelMatrix();
+    } else {
+        BindElephWithModel();
+    }
+}
+
+int ModelPointCount(int obj) {
+    return obj == HHObject ? HHPointCount : ElephVertexCount;
+}
+
+void DrawObject(int obj) {
+    if (obj == QuadObject) {
+        DrawScreenQuad();
+    } else {
+        BindModel(obj);
+        glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
+    }
 }

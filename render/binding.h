@@ -10,3 +10,17 @@ void SetIdentityModelMatrix();
 void BindElephAttributes();
 // BindElephAttributes, then ElephModelMatrix as "model_matrix".
 void BindElephWithModel();
+
+// Object numbers of the passes, also sent to the collision programs as "obj" and "Obj";
+// QuadObject names the screen quad where a draw takes an object number.
+constexpr int QuadObject = 0;
+constexpr int HHObject = 1;
+constexpr int ElephObject = 2;
+
+// HH: its streams and the identity model matrix; Eleph: its streams and ElephModelMatrix.
+void BindModel(int obj);
+// HHPointCount or ElephVertexCount.
+int ModelPointCount(int obj);
+// BindModel, then all points of the model from vertex 0 (the element buffers are bound but
+// not used); or the screen quad for QuadObject.
+void DrawObject(int obj);

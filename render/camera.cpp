@@ -5,8 +5,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 glm::mat4 MatrixFromArray(const float m[16]) {
     return glm::make_mat4(m);

@@ -4,136 +4,65 @@
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
 
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 #include "render/targets.h"
 
-static const GLenum HHDrawBuffers[2] = {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-static const GLenum ElephDrawBuffers[2] = {GL_COLOR_ATTACHMENT4, GL_COLOR_ATTACHMENT5};
+#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
-static void ApplyClear() {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-// Only red and green: the front layer keeps depth there, blue and alpha stay cleared.
-static void ApplyFront() {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE);
-}
-
-static void ApplyAccumulate() {
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-// The normalisation passes read the texel they write; the barrier makes earlier writes of
-// the accumulation pass visible to those reads where the driver offers it (older drivers
-// often have only the NV form of the same barrier).
-static void TextureBarrierIfOffered() {
-    if (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier) {
-        glTextureBarrier();
-    } else if (GLEW_NV_texture_barrier) {
-        glTextureBarrierNV();
-    }
-}
-
-static void DrawQuadPass(bool readsOwnTarget) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (readsOwnTarget) TextureBarrierIfOffered();
-    DrawScreenQuad();
-}
-
-static void SetColorClamping(GLboolean on) {
-    glClampColor(GL_CLAMP_READ_COLOR, on);
-    glClampColor(GL_CLAMP_VERTEX_COLOR, on);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, on);
-}
-
-static void ClearLayers(int first) {
-    glDisable(GL_DEPTH_TEST);
-    for (int k = first; k < first + 3; ++k) {
-        glDrawBuffer(GL_COLOR_ATTACHMENT0 + k);
-        ApplyClear();
-    }
-}
-
-static void DrawHHPoints() {
-    glBindVertexArray(HHVao);
-    BindHHAttributes();
-    SetIdentityModelMatrix();
-    glDrawArrays(GL_POINTS, 0, HHPointCount);
-}
-
-static void DrawElephPoints() {
-    BindElephWithModel();
-    glDrawArrays(GL_POINTS, 0, ElephVertexCount);
-}
+// The passes of one frame, in the order they run. Each model splats into three layers:
+// visibility (front depth, red/green only), accumulation (weighted sums) and normalisation
+// (sums divided in place, after a barrier).
+// clang-format off
+//                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend     clamp  barrier
+//                                                                                      colour               test          write
+static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  false};
+static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  false};
+static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, false};
+static const PassState HHNorm    = {&HHNrmProgram,    TargetScene,  {ATT(1), ATT(2)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, true};
+static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  false};
+static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  false};
+static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, false};
+static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, true};
+static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, false};
+// clang-format on
 
 void DisplayFrame() {
     glutKeyboardFunc(nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
 
-    ClearLayers(0);
-    SelectProgram(HHVisProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    ApplyFront();
-    DrawHHPoints();
-    SetColorClamping(GL_FALSE);
-    SelectProgram(HHBlndProgram);
+    ApplyPass(HHClear);
+    ApplyPass(HHVis);
+    DrawObject(HHObject);
+    ApplyPass(HHBlend);
     SetUniformInt("Lyr", 0);
-    glDrawBuffers(2, HHDrawBuffers);
-    ApplyClear();
-    ApplyAccumulate();
-    DrawHHPoints();
-    SelectProgram(HHNrmProgram);
-    glDrawBuffers(2, HHDrawBuffers);
+    DrawObject(HHObject);
+    ApplyPass(HHNorm);
     SetUniformInt("DptTex", 1);
     SetUniformInt("ClrTex", 2);
-    DrawQuadPass(true);
+    DrawScreenQuad();
 
-    ClearLayers(3);
-    SelectProgram(ElephVisProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT3);
-    ApplyFront();
-    DrawElephPoints();
-    SetColorClamping(GL_FALSE);
-    SelectProgram(ElephBlndProgram);
+    ApplyPass(ElephClear);
+    ApplyPass(ElephVis);
+    DrawObject(ElephObject);
+    ApplyPass(ElephBlend);
     SetUniformInt("Lyr", 3);
-    glDrawBuffers(2, ElephDrawBuffers);
-    ApplyClear();
-    ApplyAccumulate();
-    DrawElephPoints();
-    SelectProgram(ElephNrmProgram);
+    DrawObject(ElephObject);
+    ApplyPass(ElephNorm);
     SetUniformInt("Occ", Collided ? 1 : 0);
-    glDrawBuffers(2, ElephDrawBuffers);
     SetUniformInt("DptTex", 4);
     SetUniformInt("NormalTex", 5);
-    DrawQuadPass(true);
+    DrawScreenQuad();
     glFinish();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SelectProgram(MrgProgram);
+    ApplyPass(Merge);
     SetUniformInt("Occ", Collided ? 1 : 0);
     SetUniformInt("Dpt1Tex", 1);
     SetUniformInt("Clr1Tex", 2);
     SetUniformInt("Dpt2Tex", 4);
     SetUniformInt("Clr2Tex", 5);
-    DrawQuadPass(false);
+    DrawScreenQuad();
     glFinish();
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);

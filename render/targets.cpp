@@ -1,8 +1,8 @@
 #include "render/targets.h"
 
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 void CreateScreenQuad() {
     static const float corners[12] = {-1.0f, -1.0f, 0.5f, -1.0f, 1.0f,  0.5f,

@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "cd/capture.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_state.h"
 #include "reference/poses.h"
+#include "render/binding.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void HouseDraw(benchmark::State& state) {
         BindModel(HHObject);
         glFinish();
         const auto start = std::chrono::steady_clock::now();
-        DrawModelPoints(HHObject);
+        glDrawArrays(GL_POINTS, 0, ModelPointCount(HHObject));
         glFinish();
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

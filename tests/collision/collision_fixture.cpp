@@ -7,14 +7,15 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "cd/capture.h"
+#include "cd/cd_state.h"
 #include "cd/checkers.h"
 #include "gl_fixture.h"
+#include "model/model_state.h"
 #include "model/models.h"
+#include "render/binding.h"
 #include "render/camera.h"
+#include "render/render_state.h"
 
 static std::vector<float> ProgramHousePoints() {
     return HHPositions;

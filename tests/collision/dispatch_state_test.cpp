@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "cd/capture.h"
+#include "cd/cd_state.h"
 #include "cd/checkers.h"
 #include "cd/dispatch.h"
 #include "collision_fixture.h"
+#include "model/model_state.h"
+#include "render/binding.h"
+#include "render/render_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Poses that only the full multi-layer test can settle, on houses made of a few points the
 // test places: a sheet wholly inside the elephant's body, and points between its legs that
 // lie within its depth span but outside the body. Also the peel cap.
-#include "cd/full_test.h"
+#include "cd/peeling.h"
 
 #include <gtest/gtest.h>
 

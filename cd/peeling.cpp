@@ -1,0 +1,163 @@
+#include "cd/peeling.h"
+
+#include "cd/cd_state.h"
+#include "cd/checkers.h"
+#include "cd/timer.h"
+#include "render/binding.h"
+#include "render/pass.h"
+#include "render/programs.h"
+#include "render/render_state.h"
+
+#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
+
+FullTestRecord LastFullTest;
+
+// The six passes of one peel. Visibility keeps the nearest fragment behind the previous layer
+// (red, green: its near side); marks set one bit per depth step behind that side in the
+// integer layer; thickness counts them; back keeps the farthest fragment within the thickness
+// (blue, alpha of slot 0: the far side); accumulate sums the layer's splats; normalize writes
+// the finished layer into the model's slot (the row's draw buffer is replaced by the slot).
+// clang-format off
+//                                       program                  target       buffers           clear  clear depth   depth          depth  mask    blend         clamp  barrier
+//                                                                                               colour                test           write
+static const PassState PeelVis          = {&VisFullProgram,        TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, false};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, false};
+static const PassState PeelMarks        = {&LyrFullProgram,        TargetCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, false};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetScene, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, false};
+static const PassState PeelBack         = {&BackFullProgram,       TargetScene, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, false};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetScene, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, false};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetScene, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, false};
+// clang-format on
+
+// Slot of the finished layer: the house has one, the elephant alternates two so that the
+// previous layer stays readable while the next is made.
+static GLenum PeelSlot(int obj, int layer) {
+    if (obj == HHObject) return ATT(6);
+    return layer % 2 == 0 ? ATT(4) : ATT(5);
+}
+
+// The six passes of one peel of obj; the visibility program's uniforms are set by the caller.
+static void PeelPasses(const PassState& visibility, int obj, int layer, bool& done) {
+    ApplyPass(visibility);
+    // Counted: no fragment means the model has no further layer.
+    StartTimer();
+    const GLuint samples = CountSamples(obj);
+    if (SyncTiming) glFinish();
+    const double t1 = ElapsedMs();
+    if (samples == 0) {
+        done = true;
+        return;
+    }
+
+    ApplyPass(PeelMarks);
+    SetUniformInt("FrontLyr", 0);
+    const double t2 = TimedDraw(obj);
+
+    ApplyPass(PeelThickness);
+    SetUniformInt("LayersMap", 7);
+    const double t3 = TimedDraw(QuadObject);
+
+    ApplyPass(PeelBack);
+    SetUniformInt("FrontLyr", 0);
+    SetUniformInt("Counts", 1);
+    const double t4 = TimedDraw(obj);
+
+    ApplyPass(PeelAccumulate);
+    SetUniformInt("FrontLyr", 0);
+    const double t5 = TimedDraw(obj);
+
+    ApplyPass(WithDrawBuffer(PeelNormalize, PeelSlot(obj, layer)));
+    SetUniformInt("Accm1", 2);
+    SetUniformInt("Accm2", 3);
+    const double t6 = TimedDraw(QuadObject);
+
+    if (LogEnabled && SyncTiming) {
+        TimeLog << "full Obj=" << obj << ": " << t1 << " " << t2 << " " << t3 << " " << t4 << " "
+                << t5 << " " << t6 << " "
+                << "sum=" << t1 + t2 + t3 + t4 + t5 + t6 << "\n";
+    }
+}
+
+void PeelLayer(int obj, int layer, bool& done, int lyrA, int lyrB) {
+    for (GLuint program : {VisFullProgram, LyrFullProgram, BackFullProgram, BlenderFullProgram}) {
+        SelectProgram(program);
+        SetUniformInt("obj", obj);
+    }
+    SelectProgram(VisFullProgram);
+    SetUniformInt("Obj", obj);
+    SetUniformInt("UseTexture", layer == 0 ? 0 : 1);
+    if (obj == HHObject) {
+        SetUniformInt("Obj1LyrA", lyrA);
+        SetUniformInt("Obj1LyrB", lyrB);
+        SetUniformInt("PrevLyr", 6);
+    } else if (layer > 0) {
+        SetUniformInt("PrevLyr", layer % 2 == 0 ? 5 : 4);
+    }
+    PeelPasses(PeelVis, obj, layer, done);
+}
+
+// No object numbers are set: the later programs keep the "obj" set last.
+void PeelHHLayer(int layer, bool& done) {
+    SelectProgram(Vis2FullProgram);
+    SetUniformInt("UseTexture", layer == 0 ? 0 : 1);
+    SetUniformInt("PrevLyr", 6);
+    PeelPasses(PeelVisHouseOnly, HHObject, layer, done);
+}
+
+// Counted peels, so that no walk can run away.
+static bool ElephPeel(int layer, bool& done) {
+    if (LastFullTest.elephPeels >= MaxPeelsPerModel) return false;
+    ++LastFullTest.elephPeels;
+    PeelLayer(ElephObject, layer, done, 0, 0);
+    return true;
+}
+
+static bool HousePeel(int layer, bool& done, int lyrA, int lyrB, bool houseOnly) {
+    if (LastFullTest.hhPeels >= MaxPeelsPerModel) return false;
+    ++LastFullTest.hhPeels;
+    if (houseOnly) {
+        PeelHHLayer(layer, done);
+    } else {
+        PeelLayer(HHObject, layer, done, lyrA, lyrB);
+    }
+    return true;
+}
+
+static bool CappedAnswer() {
+    LastFullTest.capped = true;
+    return true;
+}
+
+bool FullTest() {
+    LastFullTest = FullTestRecord();
+    bool collided = false;
+    bool elephDone = false;
+    ElephPeel(0, elephDone);
+    ElephPeel(1, elephDone);
+    int k = 2;
+
+    if (elephDone) {
+        bool hhDone = false;
+        for (int i = 0; !collided; ++i) {
+            if (!HousePeel(i, hhDone, 0, 0, true)) return CappedAnswer();
+            if (hhDone) break;
+            if (RunChecker(4, 6)) collided = true;
+        }
+        return collided;
+    }
+
+    for (;;) {
+        bool hhDone = false;
+        const int lyrA = k % 2 == 0 ? 4 : 5;
+        const int lyrB = k % 2 == 0 ? 5 : 4;
+        for (int i = 0;; ++i) {
+            if (collided) return true;
+            if (!HousePeel(i, hhDone, lyrA, lyrB, false)) return CappedAnswer();
+            if (hhDone) break;
+            if (RunChecker(4, 6) || RunChecker(5, 6)) collided = true;
+        }
+        if (!ElephPeel(k, elephDone)) return CappedAnswer();
+        if (elephDone) return false;
+        ++k;
+    }
+}
