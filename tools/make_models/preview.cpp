@@ -2,8 +2,6 @@
 //   model_preview [--small] PREFIX
 // PREFIX-elephant.png: frame 1 from the side, front and top, and frames 13, 25, 37 from the side.
 // PREFIX-scene.png: the house and the elephant at its start pose, seen from the start camera.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 
 #include "elephant_model.h"
 #include "house_cloud.h"
+#include "png_write.h"
 
 namespace {
 
@@ -31,22 +30,6 @@ struct Image {
             rgb[3 * i + k] = static_cast<unsigned char>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f);
     }
 };
-
-bool WritePng(const std::string& path, const Image& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&image.rgb[3 * y * image.width]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 // Screen-space triangle (x right, y down, z smaller is nearer) with one flat colour.
 void FillTriangle(Image& image, glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& color) {
@@ -112,7 +95,7 @@ void RenderElephantSheet(const ElephantModel& model, const std::string& path) {
         };
         DrawElephant(image, model, v.frame, project, light);
     }
-    WritePng(path, image);
+    WritePng(path, image.width, image.height, image.rgb);
 }
 
 void RenderScene(const ElephantModel& model, const std::vector<HousePoint>& house,
@@ -150,7 +133,7 @@ void RenderScene(const ElephantModel& model, const std::vector<HousePoint>& hous
         FillTriangle(image, project(a), project(b), project(c),
                      glm::vec3(0.6f, 0.58f, 0.56f) * shade);
     }
-    WritePng(path, image);
+    WritePng(path, image.width, image.height, image.rgb);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // where the pose's clearance is at least 0.25 from contact, and that resident memory at the
 // end is within 2 MB of its value after the first 100 events. Run where shaders/ and models/
 // lie, under an X server. Exit status 1 when a check fails. The reference runs in a child
-// process of its own, so that the memory check measures the program and not the checker;
+// process of its own, so that the memory check measures the program and not the reference;
 // --no-reference leaves it out.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
@@ -50,7 +50,7 @@ static bool ElephantInHall() {
            y < HHBoundsMax[1] + 2 && z > HHBoundsMin[2] - 2 && z < HHBoundsMax[2] + 2;
 }
 
-// One pose for the checker process, and its answer.
+// One pose for the reference process, and its answer.
 struct PoseRequest {
     int frame;
     float model[16];
@@ -84,9 +84,9 @@ static bool WriteFully(int fd, const void* data, size_t size) {
     return true;
 }
 
-// The checker: loads the models as the reference reads them and answers poses until the
+// The reference process: loads the models as the reference reads them and answers poses until the
 // program closes its end of the pipe.
-static void RunChecker(int requests, int answers) {
+static void ServeReference(int requests, int answers) {
     RefScene scene;
     if (!LoadRefModels("models", scene)) _exit(1);
     PoseRequest pose;
@@ -103,21 +103,21 @@ int main(int argc, char** argv) {
     const int events = argc > 1 ? std::atoi(argv[1]) : 5000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
     const bool checkAnswers = !(argc > 3 && std::string(argv[3]) == "--no-reference");
-    // Fork before any window or GL context exists: the checker needs neither.
-    int toChecker[2] = {-1, -1};
-    int fromChecker[2] = {-1, -1};
-    pid_t checker = -1;
+    // Fork before any window or GL context exists: the reference needs neither.
+    int toReference[2] = {-1, -1};
+    int fromReference[2] = {-1, -1};
+    pid_t reference = -1;
     if (checkAnswers) {
-        if (pipe(toChecker) != 0 || pipe(fromChecker) != 0) return 1;
-        checker = fork();
-        if (checker < 0) return 1;
-        if (checker == 0) {
-            close(toChecker[1]);
-            close(fromChecker[0]);
-            RunChecker(toChecker[0], fromChecker[1]);
+        if (pipe(toReference) != 0 || pipe(fromReference) != 0) return 1;
+        reference = fork();
+        if (reference < 0) return 1;
+        if (reference == 0) {
+            close(toReference[1]);
+            close(fromReference[0]);
+            ServeReference(toReference[0], fromReference[1]);
         }
-        close(toChecker[0]);
-        close(fromChecker[1]);
+        close(toReference[0]);
+        close(fromReference[1]);
     }
     OpenWindow(&argc, argv, "soak");
     InitScene();
@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
             std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
             std::memcpy(pose.projection, ProjectionMatrix, sizeof(pose.projection));
             PoseAnswer truth;
-            if (!WriteFully(toChecker[1], &pose, sizeof(pose)) ||
-                !ReadFully(fromChecker[0], &truth, sizeof(truth))) {
-                std::printf("the checker process ended\n");
+            if (!WriteFully(toReference[1], &pose, sizeof(pose)) ||
+                !ReadFully(fromReference[0], &truth, sizeof(truth))) {
+                std::printf("the reference process ended\n");
                 return 1;
             }
             if (std::fabs(truth.clearance) >= 0.25f) {
@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
         }
     }
     const long residentEnd = ResidentKb();
-    if (checker > 0) {
-        close(toChecker[1]);
-        waitpid(checker, nullptr, 0);
+    if (reference > 0) {
+        close(toReference[1]);
+        waitpid(reference, nullptr, 0);
     }
     std::printf(
         "events %d, tests %d, compared %d (|clearance| >= 0.25), near contact %d, "
