@@ -9,6 +9,7 @@
 
 #include "model/model_state.h"
 #include "render/render_state.h"
+#include "render/shader_source.h"
 
 void SelectProgram(GLuint program) {
     ActiveProgram = program;
@@ -53,7 +54,23 @@ static void ReportShader(GLuint shader, const std::string& path, const char* sou
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::fprintf(stderr, "%s: compile failed\n%s\n", path.c_str(), log.data());
+    GLint stage = 0;
+    glGetShaderiv(shader, GL_SHADER_TYPE, &stage);
+    std::fprintf(stderr, "%s: compile failed (in the log, source 0 is this file, 1 is %s)\n%s\n",
+                 path.c_str(), CommonShaderPath(static_cast<GLenum>(stage)).c_str(), log.data());
+}
+
+// The text the driver compiles for one shader file: its stage's common source joined in. A
+// missing file stays empty, so that it fails to compile and is reported as missing.
+static std::string ShaderText(GLenum stage, const char* source) {
+    if (source == nullptr) return "";
+    const std::string commonPath = CommonShaderPath(stage);
+    char* common = ReadTextFile(commonPath.c_str());
+    if (common == nullptr)
+        std::fprintf(stderr, "%s: missing or empty shader file\n", commonPath.c_str());
+    std::string text = JoinShaderSource(source, common != nullptr ? common : "");
+    delete[] common;
+    return text;
 }
 
 static void ReportProgram(GLuint program, const std::string& name) {
@@ -75,10 +92,12 @@ void LoadProgram(const char* name, const char* directory, GLuint* handle) {
     const std::string fragmentPath = stem + "Sh.frag";
     char* vertexSource = ReadTextFile(vertexPath.c_str());
     char* fragmentSource = ReadTextFile(fragmentPath.c_str());
-    // A null source would crash some drivers inside glShaderSource; an empty string
-    // simply fails to compile, which is reported below.
-    const char* vertexText = vertexSource != nullptr ? vertexSource : "";
-    const char* fragmentText = fragmentSource != nullptr ? fragmentSource : "";
+    // A missing file gives an empty text (a null source would crash some drivers inside
+    // glShaderSource), which fails to compile and is reported below.
+    const std::string vertexJoined = ShaderText(GL_VERTEX_SHADER, vertexSource);
+    const std::string fragmentJoined = ShaderText(GL_FRAGMENT_SHADER, fragmentSource);
+    const char* vertexText = vertexJoined.c_str();
+    const char* fragmentText = fragmentJoined.c_str();
     glShaderSource(vertexShader, 1, &vertexText, nullptr);
     glShaderSource(fragmentShader, 1, &fragmentText, nullptr);
     glCompileShader(vertexShader);
@@ -120,7 +139,9 @@ void BuildPrograms() {
 }
 
 void SetRatioUniform() {
-    const GLuint programs[] = {DistanceProgram, RejectorProgram, CheckerProgram};
+    // Every program that compares depths of the two models reads the one tolerance.
+    const GLuint programs[] = {FrontBackProgram, VisFullProgram, DistanceProgram, RejectorProgram,
+                               CheckerProgram};
     for (GLuint program : programs) {
         SelectProgram(program);
         glUniform1f(glGetUniformLocation(ActiveProgram, "ratio"), CheckerRatio);

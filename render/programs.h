@@ -11,14 +11,16 @@ void SelectProgram(GLuint program);
 // the file is missing, unreadable or empty.
 char* ReadTextFile(const char* path);
 
-// Builds "shaders/" + directory + name + "Sh.vert"/"Sh.frag" into one program stored in
-// *handle. Compile and link failures are reported on standard error; start-up goes on.
+// Builds "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its stage's common
+// source joined in (JoinShaderSource), into one program stored in *handle. Compile and link
+// failures are reported on standard error; start-up goes on.
 void LoadProgram(const char* name, const char* directory, GLuint* handle);
 
 // The 22 LoadProgram calls in build order.
 void BuildPrograms();
 
-// "ratio" = CheckerRatio in DistanceProgram, RejectorProgram, CheckerProgram (left current).
+// "ratio" = CheckerRatio in every program that reads the depth tolerance: FrontBackProgram,
+// VisFullProgram, DistanceProgram, RejectorProgram, CheckerProgram (left current).
 void SetRatioUniform();
 
 // "WidthV", "HeightV", "WidthF", "HeightF" = the start-up window size in the twelve

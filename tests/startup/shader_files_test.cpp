@@ -1,21 +1,26 @@
-// Reading shader files: the order of the 44 reads, text as it lies in the file, and the
-// failures (missing, empty, broken sources) that start-up reports and survives.
+// Reading shader files: the order of the 44 reads, text as it lies in the file, the common
+// sources joined in with each file's own line numbers, and the failures (missing, empty,
+// broken sources) that start-up reports and survives.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +53,21 @@ private:
 std::string Slurp(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// (source string, line) of every error in a report, as Mesa writes them: "0:12(5): error".
+std::set<std::pair<int, int>> ErrorPlaces(const std::string& report) {
+    std::set<std::pair<int, int>> places;
+    const std::regex place(R"((\d+):(\d+)\(\d+\): error)");
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), place);
+         it != std::sregex_iterator(); ++it) {
+        places.insert({std::stoi((*it)[1]), std::stoi((*it)[2])});
+    }
+    return places;
+}
+
+int LineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 GLint LinkStatus(GLuint program) {
@@ -178,6 +198,78 @@ TEST(ShaderFiles, FailuresAreReportedWithTheFileAndStartUpGoesOn) {
     EXPECT_NE(report.find("shaders/Render/AbsentSh.vert: missing or empty"), std::string::npos);
     EXPECT_NE(report.find("shaders/Render/Absent: link failed"), std::string::npos);
     EXPECT_NE(program, 0u) << "the failed program is still stored";
+    EXPECT_EQ(LinkStatus(program), GL_FALSE);
+}
+
+// The driver compiles each file behind its stage's common source, yet its messages must
+// count the lines of the file: the common source's length, the #version and #extension
+// lines kept in front, the GLSL version's reading of #line and CR/LF ends all shift them.
+TEST(ShaderFiles, CompileErrorsPointAtTheLineOfTheirOwnFile) {
+    struct Case {
+        const char* label;
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"version line only", "#version 130\n// the body\nvoid main() {\n    nonsense;\n}\n", 4},
+        {"error on the first body line", "#version 130\nnonsense;\nvoid main() {}\n", 2},
+        {"extension kept in front",
+         "#version 130\n#extension GL_ARB_explicit_attrib_location : enable\n// body\n\n"
+         "void main() { nonsense; }\n",
+         5},
+        {"comment before the version",
+         "// a file comment\n#version 130\nvoid main() { nonsense; }\n", 3},
+        {"GLSL 3.30 reads #line as the next line", "#version 330\n\nvoid main() { nonsense; }\n",
+         3},
+        {"CR/LF line ends", "#version 130\r\n\r\nvoid main() {\r\n    nonsense;\r\n}\r\n", 4},
+    };
+    ScratchDir scratch;
+    scratch.Write("shaders/Render/LineSh.vert", Slurp("shaders/Render/MrgSh.vert"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scratch.Write("shaders/Render/LineSh.frag", c.text);
+        GLuint program = 0;
+        ::testing::internal::CaptureStderr();
+        LoadProgram("Line", "Render/", &program);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("shaders/Render/LineSh.frag: compile failed"), std::string::npos)
+            << report;
+        const std::set<std::pair<int, int>> expected = {{0, c.line}};
+        EXPECT_EQ(ErrorPlaces(report), expected) << report;
+    }
+}
+
+TEST(ShaderFiles, ErrorsInTheCommonSourcePointAtItsLineAndName) {
+    ScratchDir scratch;
+    const std::string common = Slurp("shaders/common/fragment.glsl");
+    ASSERT_FALSE(common.empty());
+    scratch.Write("shaders/common/fragment.glsl", common + "nonsense;\n");
+    GLuint program = 0;
+    ::testing::internal::CaptureStderr();
+    LoadProgram("Mrg", "Render/", &program);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("shaders/Render/MrgSh.frag: compile failed (in the log, source 0 is "
+                          "this file, 1 is shaders/common/fragment.glsl)"),
+              std::string::npos)
+        << report;
+    const std::set<std::pair<int, int>> expected = {{1, LineCount(common) + 1}};
+    EXPECT_EQ(ErrorPlaces(report), expected) << report;
+    EXPECT_EQ(report.find("MrgSh.vert"), std::string::npos) << "the vertex stage is whole";
+    EXPECT_EQ(LinkStatus(program), GL_FALSE);
+}
+
+TEST(ShaderFiles, MissingCommonSourceIsReportedAndNothingLinks) {
+    ScratchDir scratch;
+    fs::remove("shaders/common/vertex.glsl");
+    GLuint program = 0;
+    ::testing::internal::CaptureStderr();
+    LoadProgram("VisFront", "CD/front/", &program);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("shaders/common/vertex.glsl: missing or empty shader file"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("shaders/CD/front/VisFrontSh.vert: compile failed"), std::string::npos)
+        << "the body cannot compile without it: " << report;
     EXPECT_EQ(LinkStatus(program), GL_FALSE);
 }
 

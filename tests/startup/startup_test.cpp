@@ -9,8 +9,8 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -88,11 +88,19 @@ TEST_F(StartupTest, TwentyTwoDistinctLinkedPrograms) {
     EXPECT_EQ(CurrentProgram(), 0);
 }
 
-TEST_F(StartupTest, CheckersHoldRatio) {
-    for (GLuint program : {CheckerProgram, RejectorProgram, DistanceProgram}) {
+// A program whose shader compares depths with a literal instead of "ratio" has no active
+// "ratio" (the linker drops unused uniforms); one that reads it but is not given it holds 0.
+TEST_F(StartupTest, EveryProgramThatReadsTheToleranceHoldsTheSetting) {
+    const std::set<GLuint> readers = {CheckerProgram, RejectorProgram, DistanceProgram,
+                                      FrontBackProgram, VisFullProgram};
+    for (const NamedProgram& p : AllPrograms) {
+        SCOPED_TRACE(p.name);
+        const GLint location = glGetUniformLocation(*p.handle, "ratio");
+        EXPECT_EQ(location != -1, readers.count(*p.handle) == 1);
+        if (location == -1) continue;
         float ratio = -1.0f;
-        glGetUniformfv(program, glGetUniformLocation(program, "ratio"), &ratio);
-        EXPECT_FLOAT_EQ(ratio, 0.05f);
+        glGetUniformfv(*p.handle, location, &ratio);
+        EXPECT_EQ(ratio, CheckerRatio);
     }
 }
 

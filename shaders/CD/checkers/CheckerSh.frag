@@ -1,9 +1,7 @@
 #version 130
-// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
 // Checker: survives where both layers cover and their slabs come within ratio, or where either is marked inside.
 uniform sampler2D Lyr1;
 uniform sampler2D Lyr2;
-uniform float ratio;  // depth tolerance in world units
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);

@@ -1,9 +1,7 @@
 #version 130
-// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
 // Rejector: survives where both cover and the pair does not show one model wholly in front of the other by more than ratio.
 uniform sampler2D Lyr1;
 uniform sampler2D Lyr2;
-uniform float ratio;  // depth tolerance in world units
 uniform int CheckAllBefore;  // 1: Lyr1 = house nearest, Lyr2 = elephant farthest
 
 void main() {

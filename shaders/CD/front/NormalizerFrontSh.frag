@@ -1,5 +1,4 @@
 #version 130
-// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
 // Capture pass 3: r = the kept extreme depth, b = the mean depth of the surface, g = 1, a = 0.
 uniform sampler2D Lyr;
 

@@ -1,8 +1,5 @@
 #version 130
-// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
 // Peel pass 3: red = thickness of the sheet, the run of marked steps from the near side (one empty step bridged).
-const float MARK_STEP = 0.025;  // world units of depth per bit
-
 uniform usampler2D LayersMap;
 
 bool Marked(uvec4 marks, int index) {

@@ -1,5 +1,4 @@
 #version 130
-// Layers: r,b = depth slab [min(r,b), max(r,b)] along the pixel ray in world units, g = 1 covered / 0 empty, a >= 1.5 marks "inside the other model", else the slab's mean facing (-1 = towards the eye).
 // Peel pass 6: the finished layer: r = near, g = 1, b = far, a = 2 when marked inside, else mean facing.
 uniform sampler2D Accm1;
 uniform sampler2D Accm2;

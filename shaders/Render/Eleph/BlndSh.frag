@@ -4,8 +4,6 @@ const float GAUSS_FALLOFF = 2.0;  // weight exp(-GAUSS_FALLOFF * r^2), r = 1 at 
 // The depth band itself is added to the front surface by the visibility pass.
 
 uniform sampler2D Lyr;
-uniform int WidthF;
-uniform int HeightF;
 in float EyeDepth;
 in vec3 EyeNormal;
 

@@ -1,6 +1,5 @@
 #version 130
 // Elephant normalisation, vertex stage: passes the screen quad through.
-in vec3 in_position;
 
 void main() {
     gl_Position = vec4(in_position, 1.0);

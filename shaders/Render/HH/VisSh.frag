@@ -1,9 +1,6 @@
 #version 130
 // House visibility, fragment stage: keeps the disc of the splat and writes layer 0 = (window depth pushed back by the depth band, 1 = covered); blue and alpha are masked.
-// Splat size (SPLAT_SCALE) and depth band (DEPTH_BAND) are applied in the vertex stage.
-
-uniform int WidthF;
-uniform int HeightF;
+// Splat size and depth band are applied in the vertex stage.
 in float FrontDepth;
 
 void main() {

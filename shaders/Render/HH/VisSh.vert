@@ -1,26 +1,9 @@
 #version 130
 // House visibility, vertex stage: projects each point as a round splat sized from "SplatRad"; passes the window depth of the splat pushed back by the depth band, for layer 0 (r).
-const float SPLAT_SCALE = 15.0;        // world radius = SPLAT_SCALE * SplatRad * model scale
-const float DEPTH_BAND = 1.5;          // how far behind the front surface splats still blend, in splat radii
-const float MAX_SPLAT_FRACTION = 0.25; // largest splat diameter as a share of the target size
-
-uniform mat4 model_matrix;
-uniform mat4 view_matrix;
-uniform mat4 projection_matrix;
-uniform int WidthV;
-uniform int HeightV;
-in vec3 in_position;
-in float SplatRad;
 out float FrontDepth;
 
 void main() {
-    float radius = SPLAT_SCALE * SplatRad * length(model_matrix[0].xyz);
-    vec4 eye = view_matrix * model_matrix * vec4(in_position, 1.0);
-    gl_Position = projection_matrix * eye;
-    float diameter = radius * projection_matrix[1][1] * float(HeightV) / max(-eye.z, 1e-4);
-    gl_PointSize = clamp(diameter, 1.0, MAX_SPLAT_FRACTION * float(max(WidthV, HeightV)));
-    // The offset lets the accumulation pass keep every splat of the front surface. As a window
-    // depth it lies in [0, 1], so it survives the colour clamping of a later frame's front pass.
-    vec4 pushed = projection_matrix * vec4(eye.xy, eye.z - DEPTH_BAND * radius, 1.0);
-    FrontDepth = 0.5 * pushed.z / pushed.w + 0.5;
+    float radius;
+    vec4 eye = ProjectDisplaySplat(HOUSE_SPLAT_SCALE, view_matrix * model_matrix, radius);
+    FrontDepth = BandedWindowDepth(eye, radius);
 }
