@@ -57,6 +57,10 @@ const Layout kLayouts[] = {
     {"PlyWithoutAlpha", "c.pcd", PlyCloudText},
 };
 
+void PrintTo(const Layout& layout, std::ostream* os) {
+    *os << layout.name;
+}
+
 class CloudLayouts : public CloudFiles, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(CloudLayouts, GiveThePointsAndTheirColours) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "pcd_read.h"
@@ -96,6 +97,11 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
 
 bool ReadCloudFile(const std::string& path, ImportedCloud* cloud, std::string* error) {
     *cloud = ImportedCloud();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": a directory, not a file";
+        return false;
+    }
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         *error = path + ": " + std::strerror(errno);

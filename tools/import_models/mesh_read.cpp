@@ -8,10 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* error) {
     *mesh = ImportedMesh();
     // Assimp's own message for a missing or empty file is vague; say it as the system does.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": a directory, not a file";
+        return false;
+    }
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         *error = path + ": " + std::strerror(errno);
