@@ -123,7 +123,7 @@ std::vector<FixturePoint> RoomCloud(float size, int count, unsigned seed) {
         else if (part == 3)
             points.push_back({size, along(random), up(random), r, g, 160});
         else
-            points.push_back({along(random), size, up(random), r, g, 200});
+            points.push_back({along(random), 0.0f, up(random), r, g, 200});
     }
     return points;
 }

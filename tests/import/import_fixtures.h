@@ -29,7 +29,7 @@ struct FixturePoint {
 };
 
 // A scanned room, z up: a floor of size x size at z = 0, walls 3 high at x = 0, x = size and
-// y = size, about `count` points in all, seeded.
+// y = 0 (the far wall of the start view), `count` points in all, seeded.
 std::vector<FixturePoint> RoomCloud(float size, int count, unsigned seed);
 
 enum class PcdData { kAscii, kBinary, kCompressed };

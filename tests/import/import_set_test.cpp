@@ -267,6 +267,21 @@ TEST_F(ImportSet, AFrameSeriesKeepsItsOrderThroughTheFrames) {
     for (int f = 3; f < 48; ++f) EXPECT_FLOAT_EQ(widths[f], widths[f % 3]) << f;
 }
 
+TEST_F(ImportSet, TheDefaultHouseComesBackWhereItWas) {
+    // The default house fills the box and stands on its floor: importing it changes nothing.
+    const std::string small = std::string(SMALL_MODELS) + "/";
+    const ToolRun run = Import("--mesh " + small + "elephant/elephant-01.ply --cloud " + small +
+                               "HangHausPolished.ply");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("normals from the file"), std::string::npos) << run.out;
+    RefScene original, imported;
+    ASSERT_TRUE(LoadRefModels(small, original));
+    ASSERT_TRUE(LoadRefModels("models", imported));
+    ASSERT_EQ(imported.housePoints.size(), original.housePoints.size());
+    for (size_t i = 0; i < original.housePoints.size(); ++i)
+        ASSERT_NEAR(imported.housePoints[i], original.housePoints[i], 1e-4) << i;
+}
+
 TEST_F(ImportSet, BadInputNamesTheFileAndWritesNothing) {
     Write("m.obj", ObjText(kCube));
     Write("c.pcd", PcdBytes(RoomCloud(12.0f, 3000, 9), PcdData::kBinary, true));

@@ -175,7 +175,12 @@ std::vector<float> PlacedPoints(const ImportedCloud& cloud, const CloudPlacement
 CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options,
                           const StartSpace& elephant) {
     CloudPlacement placement;
-    placement.turn = UpAxisRotation(options.up);
+    // The house is read as the program reads its own house file: file z is the height and file
+    // y the depth. After the turn that brings the up axis to +y, the depth is therefore
+    // mirrored, so that a z-up file is placed by a scale and a translation only, and the
+    // program's own house comes back where it was.
+    placement.turn = glm::mat3(glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, -1)) *
+                     UpAxisRotation(options.up);
     const size_t n = PointCount(cloud);
     std::vector<float> heights(n);
     glm::dvec3 lo(1e300), hi(-1e300);

@@ -113,6 +113,9 @@ def scan(path, count=1_000_000, seed=7):
     ray = q - scanner
     q = q + ray / np.linalg.norm(ray, axis=1, keepdims=True) * rnd.normal(0, 0.004, (len(q), 1))
     q[rnd.choice(len(q), 300, replace=False)] = np.nan
+    # Written as the program reads its house (file y the depth, seen from its far end): the
+    # window wall, built at y = 6, ends up facing the start view.
+    q[:, 1] = 6.0 - q[:, 1]
     rgb = (c[:, 0] << 16) | (c[:, 1] << 8) | c[:, 2]
     rows = np.zeros(len(q), dtype=[("x", "<f4"), ("y", "<f4"), ("z", "<f4"), ("rgb", "<u4")])
     rows["x"], rows["y"], rows["z"], rows["rgb"] = q[:, 0], q[:, 1], q[:, 2], rgb
