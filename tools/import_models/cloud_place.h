@@ -35,8 +35,7 @@ struct CloudPlacement {
     glm::vec3 boxMin{0}, boxMax{0};  // world box of the placed points
 };
 
-// The elephant's start pose as a world box (its first frame) and the start view it must
-// stand in.
+// The world box of the elephant's first frame at its fixed start pose.
 struct StartSpace {
     glm::vec3 boxMin, boxMax;
 };

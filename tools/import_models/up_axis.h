@@ -1,6 +1,7 @@
 // Which way is up in a file: files name their up axis differently (y in most mesh formats and
 // in camera-space scans, z in CAD, GIS and most lidar clouds). The import turns every model so
-// that the file's up axis becomes +y, by a proper rotation, so nothing is mirrored.
+// that the file's up axis becomes +y, by a proper rotation (the house then takes the program's
+// depth convention, see cloud_place.h).
 #pragma once
 
 #include <glm/glm.hpp>
