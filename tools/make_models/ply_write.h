@@ -15,4 +15,9 @@ std::string ElephantPlyBytes(const std::vector<float>& positions, const std::vec
 // Vertex x y z nx ny nz (float), red green blue alpha (uchar); no faces.
 std::string HousePlyBytes(const std::vector<HousePoint>& points);
 
+// Vertex x y z (float), red green blue alpha (uchar): what the house loader reads. Colours
+// are three bytes per point, written with alpha 255; `gray` for every point when empty.
+std::string ColoredPointsPlyBytes(const std::vector<float>& positions,
+                                  const std::vector<uint8_t>& colors, uint8_t gray);
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

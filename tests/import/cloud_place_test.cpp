@@ -1,0 +1,118 @@
+// Placing an imported cloud: one scale into the house's box, the lowest dense layer on the
+// floor, and the elephant's start pose free, on the floor and in view.
+#include "cloud_place.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/glm.hpp>
+#include <random>
+
+#include "import_fixtures.h"
+#include "start_check.h"
+
+namespace {
+
+ImportedCloud ToCloud(const std::vector<FixturePoint>& points) {
+    ImportedCloud cloud;
+    for (const FixturePoint& p : points)
+        cloud.positions.insert(cloud.positions.end(), {p.x, p.y, p.z});
+    return cloud;
+}
+
+// The default elephant's start space: a box of its size (2.4 long, soles at -0.8).
+StartSpace Elephant() {
+    std::vector<float> corners;
+    for (int k = 0; k < 8; ++k)
+        corners.insert(corners.end(),
+                       {(k & 1) ? 0.47f : -0.47f, (k & 2) ? 0.74f : -0.8f, (k & 4) ? 1.2f : -1.2f});
+    return ElephantStartSpace(corners);
+}
+
+size_t PointsIn(const std::vector<float>& world, const glm::vec3& lo, const glm::vec3& hi) {
+    size_t inside = 0;
+    for (size_t i = 0; i + 2 < world.size(); i += 3) {
+        const glm::vec3 p(world[i], world[i + 1], world[i + 2]);
+        inside += glm::all(glm::greaterThanEqual(p, lo)) && glm::all(glm::lessThanEqual(p, hi));
+    }
+    return inside;
+}
+
+TEST(CloudPlace, RoomFillsTheBoxWithItsFloorAtTheBottom) {
+    std::vector<FixturePoint> room = RoomCloud(10.0f, 20000, 1);
+    // Stray points below the floor, as scanners leave them: not the floor.
+    std::mt19937 random(2);
+    std::uniform_real_distribution<float> along(0.0f, 10.0f), below(-1.5f, -0.1f);
+    for (int i = 0; i < 40; ++i)
+        room.push_back({along(random), along(random), below(random), 0, 0, 0});
+    const ImportedCloud cloud = ToCloud(room);
+    const CloudPlacement place = PlaceCloud(cloud, CloudOptions(), Elephant());
+    EXPECT_TRUE(place.floorFound);
+    EXPECT_NEAR(place.floor, 0.0, 1e-3);
+    EXPECT_GE(place.floorPoints, 8000u);
+    // 10 x 10 x 3: the 11.95 high box decides the scale.
+    EXPECT_NEAR(place.scale, (kWorldTopY - kWorldFloorY) / 3.0, 2e-3);
+    EXPECT_TRUE(place.startFree);
+    EXPECT_EQ(place.moved, glm::dvec2(0.0));
+    const std::vector<float> world = PlacedPoints(cloud, place);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    size_t floorPoints = 0;
+    for (size_t i = 0; i < world.size(); i += 3) {
+        const glm::vec3 p(world[i], world[i + 1], world[i + 2]);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+        floorPoints += std::fabs(p.y - kWorldFloorY) < 1e-3f;
+    }
+    EXPECT_NEAR(hi.x - lo.x, 10.0 * place.scale, 1e-3);
+    EXPECT_NEAR(0.5f * (lo.x + hi.x), 0.5f * (kWorldMinX + kWorldMaxX), 1e-3);
+    EXPECT_NEAR(0.5f * (lo.z + hi.z), 0.5f * (kWorldMinZ + kWorldMaxZ), 1e-3);
+    EXPECT_NEAR(hi.y, kWorldTopY, 1e-3);
+    EXPECT_GE(floorPoints, 8000u);
+    EXPECT_LT(lo.y, kWorldFloorY - 1.0f) << "strays stay below the floor";
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(place.boxMin[k], lo[k], 1e-3);
+        EXPECT_NEAR(place.boxMax[k], hi[k], 1e-3);
+    }
+    // z up: the file's far wall (y = 10) lies at the far end of the view, small world z.
+    const size_t farWall =
+        PointsIn(world, glm::vec3(-200, -19, lo.z - 0.01f), glm::vec3(-100, 0, lo.z + 0.01f));
+    EXPECT_GT(farWall, 3000u);
+}
+
+TEST(CloudPlace, GivenScaleAndFloorAreKept) {
+    const ImportedCloud cloud = ToCloud(RoomCloud(10.0f, 5000, 3));
+    CloudOptions options;
+    options.scale = 2.0;
+    options.floorGiven = true;
+    options.floor = 1.0;
+    const CloudPlacement place = PlaceCloud(cloud, options, Elephant());
+    EXPECT_EQ(place.scale, 2.0);
+    EXPECT_EQ(place.floor, 1.0);
+    EXPECT_NEAR(place.boxMin.y, kWorldFloorY - 2.0f, 1e-3) << "file height 0 is 2 units below";
+    EXPECT_NEAR(place.boxMax.x - place.boxMin.x, 20.0f, 1e-3);
+}
+
+TEST(CloudPlace, AnObstacleAtTheStartMovesTheCloudToTheNearestFreeSpot) {
+    std::vector<FixturePoint> room = RoomCloud(10.0f, 40000, 4);
+    // A thick pillar in the middle of the room, where the elephant would stand.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> around(4.6f, 5.4f), up(0.0f, 3.0f);
+    for (int i = 0; i < 4000; ++i)
+        room.push_back({around(random), around(random), up(random), 0, 0, 0});
+    const ImportedCloud cloud = ToCloud(room);
+    const StartSpace elephant = Elephant();
+    const CloudPlacement place = PlaceCloud(cloud, CloudOptions(), elephant);
+    ASSERT_TRUE(place.startFree);
+    EXPECT_GT(glm::length(place.moved), 0.0);
+    EXPECT_LT(glm::length(place.moved), 8.0) << "the pillar is 3.5 wide in the world";
+    const std::vector<float> world = PlacedPoints(cloud, place);
+    EXPECT_EQ(PointsIn(world, elephant.boxMin - glm::vec3(0.2f, 0.02f, 0.2f),
+                       elephant.boxMax + glm::vec3(0.2f)),
+              0u);
+    // And the unmoved placement was blocked.
+    CloudPlacement centred = place;
+    centred.translation -= glm::dvec3(place.moved.x, 0.0, place.moved.y);
+    EXPECT_GT(PointsIn(PlacedPoints(cloud, centred), elephant.boxMin, elephant.boxMax), 100u);
+}
+
+}  // namespace

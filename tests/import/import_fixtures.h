@@ -1,0 +1,45 @@
+// Small model files for the import tests, written by the tests themselves: box meshes in the
+// formats people have, and room-like point clouds (a floor, walls) in PLY and PCD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FixtureMesh {
+    std::vector<float> positions;         // x, y, z per vertex
+    std::vector<std::vector<int>> faces;  // counter-clockwise from outside
+};
+
+// An axis-aligned box with the given half sizes around `centre`, as six quads; without the
+// +y face when `open`.
+FixtureMesh BoxMesh(float hx, float hy, float hz, bool open = false, float cx = 0, float cy = 0,
+                    float cz = 0);
+FixtureMesh Reversed(FixtureMesh mesh);  // every face wound the other way
+
+std::string ObjText(const FixtureMesh& mesh);
+std::string StlAsciiText(const FixtureMesh& mesh);
+std::string StlBinaryBytes(const FixtureMesh& mesh);
+// x y z and a face list, no normals.
+std::string PlyMeshText(const FixtureMesh& mesh);
+
+struct FixturePoint {
+    float x, y, z;
+    uint8_t r, g, b;
+};
+
+// A scanned room, z up: a floor of size x size at z = 0, walls 3 high at x = 0, x = size and
+// y = 0 (the far wall of the start view), `count` points in all, seeded.
+std::vector<FixturePoint> RoomCloud(float size, int count, unsigned seed);
+
+enum class PcdData { kAscii, kBinary, kCompressed };
+// Fields x y z (float) and, with `color`, rgb packed into 4 bytes; binary files also carry an
+// "intensity" field the reader must skip.
+std::string PcdBytes(const std::vector<FixturePoint>& points, PcdData data, bool color);
+// Vertex x y z (float) and, with `color`, red green blue (uchar) without alpha.
+std::string PlyCloudText(const std::vector<FixturePoint>& points, bool color);
+
+// The LZF stream of `data` as literal runs only (every decoder must read it).
+std::string LzfLiterals(const std::string& data);
+
+void WriteFile(const std::string& path, const std::string& bytes);

@@ -1,0 +1,234 @@
+#include "cloud_place.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kFloorBins = 256;
+constexpr double kDenseFactor = 6.0;     // a dense layer holds this many times a mean bin
+constexpr double kFloorQuantile = 0.95;  // of the layer's heights: its walking surface
+constexpr float kCell = 0.25f;           // world units of the free-spot grid
+constexpr float kMargin = 0.25f;         // free space around the elephant's box, world units
+constexpr float kSoleGap = 0.05f;        // points this far below the soles are floor
+constexpr float kSupportDepth = 0.6f;    // floor points count down to this below the floor
+constexpr double kSupportShare = 0.6;    // of the cells under the elephant that need floor
+
+float Quantile(std::vector<float> values, double q) {
+    const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1)));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[k];
+}
+
+// The lowest height band that holds many times the points of an average band, and the height
+// below which most of its points lie. False (with the lowest heights as the floor) when no
+// band stands out, as for a scanned object without the ground it stood on.
+bool FindFloor(const std::vector<float>& heights, double* floor, size_t* layerPoints) {
+    const float lo = Quantile(heights, 0.001), hi = Quantile(heights, 0.999);
+    *floor = lo;
+    *layerPoints = 0;
+    if (!(hi > lo)) {  // flat: the whole cloud is one layer
+        *layerPoints = heights.size();
+        return true;
+    }
+    const double width = (static_cast<double>(hi) - lo) / kFloorBins;
+    std::vector<size_t> counts(kFloorBins, 0);
+    size_t inRange = 0;
+    for (float h : heights) {
+        if (h < lo || h > hi) continue;
+        ++counts[std::min(kFloorBins - 1, static_cast<int>((h - lo) / width))];
+        ++inRange;
+    }
+    const double dense = kDenseFactor * static_cast<double>(inRange) / kFloorBins;
+    int first = 0;
+    while (first < kFloorBins && counts[first] < dense) ++first;
+    if (first == kFloorBins) return false;
+    int last = first;
+    while (last + 1 < kFloorBins && counts[last + 1] >= dense) ++last;
+    const double bottom = lo + first * width, top = lo + (last + 1) * width;
+    std::vector<float> layer;
+    for (float h : heights)
+        if (h >= bottom && (h < top || (last == kFloorBins - 1 && h <= hi))) layer.push_back(h);
+    if (layer.empty()) return false;
+    *floor = Quantile(layer, kFloorQuantile);
+    *layerPoints = layer.size();
+    return true;
+}
+
+// Whether the elephant's box lies well inside the start view of a house with this box: the
+// camera looks along -z from a quarter of the depth in front of the box centre, a little to
+// the left (the program's fixed camera, 90 degrees wide, near plane 1).
+bool InStartView(const StartSpace& e, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+    const float depth = boxMax.z - boxMin.z;
+    const glm::vec3 centre = 0.5f * (boxMin + boxMax);
+    const glm::vec3 eye(centre.x - 0.02f * depth, centre.y, centre.z + 0.25f * depth);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? e.boxMax.x : e.boxMin.x,
+                          (corner & 2) ? e.boxMax.y : e.boxMin.y,
+                          (corner & 4) ? e.boxMax.z : e.boxMin.z);
+        const glm::vec3 r = p - eye;
+        const float ahead = -r.z;
+        if (ahead < 1.5f || ahead > 90.0f) return false;
+        if (std::fabs(r.x) > 0.9f * ahead || std::fabs(r.y) > 0.9f * ahead) return false;
+    }
+    return true;
+}
+
+// Summed-area table of a grid (one row and column of zeros in front).
+struct AreaSums {
+    int nx = 0, nz = 0;
+    std::vector<double> sums;
+    AreaSums(const std::vector<double>& cells, int nx_, int nz_) : nx(nx_), nz(nz_) {
+        sums.assign(static_cast<size_t>(nx + 1) * (nz + 1), 0.0);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < nz; ++j)
+                At(i + 1, j + 1) =
+                    cells[static_cast<size_t>(i) * nz + j] + At(i, j + 1) + At(i + 1, j) - At(i, j);
+    }
+    double& At(int i, int j) { return sums[static_cast<size_t>(i) * (nz + 1) + j]; }
+    // Cells [i0, i1) x [j0, j1), clipped to the grid.
+    double Sum(int i0, int i1, int j0, int j1) {
+        i0 = std::max(i0, 0);
+        j0 = std::max(j0, 0);
+        i1 = std::min(i1, nx);
+        j1 = std::min(j1, nz);
+        if (i0 >= i1 || j0 >= j1) return 0.0;
+        return At(i1, j1) - At(i0, j1) - At(i1, j0) + At(i0, j0);
+    }
+};
+
+// The move (x, z) of the cloud nearest to none that leaves the elephant's box, grown by the
+// margin, empty of points above the floor, with floor under most of it (when the cloud has a
+// floor) and inside the start view. False when there is no such move.
+bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
+                  bool needFloor, const StartSpace& e, glm::dvec2* move) {
+    const float x0 = e.boxMin.x - kMargin, x1 = e.boxMax.x + kMargin;
+    const float z0 = e.boxMin.z - kMargin, z1 = e.boxMax.z + kMargin;
+    const float bandLow = e.boxMin.y - kSoleGap, bandHigh = e.boxMax.y + kMargin;
+    float cell = kCell;
+    // Coarser cells for clouds placed far larger than the box (a given scale).
+    const float extent = std::max(boxMax.x - boxMin.x, boxMax.z - boxMin.z);
+    if (extent / cell > 2048.0f) cell = extent / 2048.0f;
+    // The grid is aligned with the elephant's box at the centred placement, so that "no move"
+    // is one of the candidates.
+    const int before = static_cast<int>(std::ceil(std::max(0.0f, x0 - boxMin.x) / cell));
+    const int beforeZ = static_cast<int>(std::ceil(std::max(0.0f, z0 - boxMin.z) / cell));
+    const float gx = x0 - before * cell, gz = z0 - beforeZ * cell;
+    const int nx = static_cast<int>(std::ceil((std::max(boxMax.x, x1) - gx) / cell)) + 1;
+    const int nz = static_cast<int>(std::ceil((std::max(boxMax.z, z1) - gz) / cell)) + 1;
+    std::vector<double> blocked(static_cast<size_t>(nx) * nz, 0.0), floor(blocked.size(), 0.0);
+    for (size_t i = 0; i + 2 < world.size(); i += 3) {
+        const float y = world[i + 1];
+        const int cx = static_cast<int>((world[i] - gx) / cell);
+        const int cz = static_cast<int>((world[i + 2] - gz) / cell);
+        if (cx < 0 || cz < 0 || cx >= nx || cz >= nz) continue;
+        const size_t c = static_cast<size_t>(cx) * nz + cz;
+        if (y >= bandLow && y <= bandHigh) blocked[c] += 1.0;
+        if (y < bandLow && y >= kWorldFloorY - kSupportDepth) floor[c] = 1.0;
+    }
+    // A cell has floor under it when a floor point lies within two cells: scans sample the
+    // floor more sparsely than the grid.
+    AreaSums floorPoints(floor, nx, nz);
+    std::vector<double> supported(floor.size(), 0.0);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            supported[static_cast<size_t>(i) * nz + j] =
+                floorPoints.Sum(i - 2, i + 3, j - 2, j + 3) > 0.0 ? 1.0 : 0.0;
+    AreaSums blockedSums(blocked, nx, nz), floorSums(supported, nx, nz);
+    const int wx = static_cast<int>(std::ceil((x1 - x0) / cell - 1e-4f));
+    const int wz = static_cast<int>(std::ceil((z1 - z0) / cell - 1e-4f));
+    bool found = false;
+    double best = 0;
+    for (int i = std::min(0, nx - wx); i <= std::max(0, nx - wx); ++i) {
+        for (int j = std::min(0, nz - wz); j <= std::max(0, nz - wz); ++j) {
+            // The elephant stands over cells i, j; the cloud moves the other way.
+            const glm::dvec2 m((before - i) * static_cast<double>(cell),
+                               (beforeZ - j) * static_cast<double>(cell));
+            const double distance = m.x * m.x + m.y * m.y;
+            if (found && distance >= best) continue;
+            if (blockedSums.Sum(i, i + wx, j, j + wz) > 0.0) continue;
+            if (needFloor && floorSums.Sum(i, i + wx, j, j + wz) < kSupportShare * wx * wz)
+                continue;
+            const glm::vec3 shift(static_cast<float>(m.x), 0.0f, static_cast<float>(m.y));
+            if (!InStartView(e, boxMin + shift, boxMax + shift)) continue;
+            found = true;
+            best = distance;
+            *move = m;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<float> PlacedPoints(const ImportedCloud& cloud, const CloudPlacement& placement) {
+    std::vector<float> world(cloud.positions.size());
+    const glm::dmat3 turn(placement.turn);
+    for (size_t i = 0; i + 2 < cloud.positions.size(); i += 3) {
+        const glm::dvec3 p(cloud.positions[i], cloud.positions[i + 1], cloud.positions[i + 2]);
+        const glm::dvec3 w = placement.scale * (turn * p) + placement.translation;
+        for (int k = 0; k < 3; ++k) world[i + k] = static_cast<float>(w[k]);
+    }
+    return world;
+}
+
+CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options,
+                          const StartSpace& elephant) {
+    CloudPlacement placement;
+    // The house is read as the program reads its own house file: file z is the height and file
+    // y the depth. After the turn that brings the up axis to +y, the depth is therefore
+    // mirrored, so that a z-up file is placed by a scale and a translation only, and the
+    // program's own house comes back where it was.
+    placement.turn = glm::mat3(glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, -1)) *
+                     UpAxisRotation(options.up);
+    const size_t n = PointCount(cloud);
+    std::vector<float> heights(n);
+    glm::dvec3 lo(1e300), hi(-1e300);
+    for (size_t i = 0; i < n; ++i) {
+        const glm::dvec3 q = glm::dmat3(placement.turn) * glm::dvec3(cloud.positions[3 * i],
+                                                                     cloud.positions[3 * i + 1],
+                                                                     cloud.positions[3 * i + 2]);
+        heights[i] = static_cast<float>(q.y);
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    if (options.floorGiven) {
+        placement.floor = options.floor;
+        placement.floorFound = true;
+        const double band = 0.01 * (hi.y - lo.y);
+        for (float h : heights) placement.floorPoints += std::fabs(h - options.floor) <= band;
+    } else {
+        placement.floorFound = FindFloor(heights, &placement.floor, &placement.floorPoints);
+    }
+    if (options.scale > 0) {
+        placement.scale = options.scale;
+    } else {
+        const double fits[3] = {(kWorldMaxX - kWorldMinX) / (hi.x - lo.x),
+                                (kWorldTopY - kWorldFloorY) / (hi.y - placement.floor),
+                                (kWorldMaxZ - kWorldMinZ) / (hi.z - lo.z)};
+        double scale = 0;
+        for (double fit : fits)
+            if (fit > 0 && std::isfinite(fit) && (scale == 0 || fit < scale)) scale = fit;
+        placement.scale = scale > 0 ? scale : 1.0;
+    }
+    const double s = placement.scale;
+    placement.translation = glm::dvec3(0.5 * (kWorldMinX + kWorldMaxX) - s * 0.5 * (lo.x + hi.x),
+                                       kWorldFloorY - s * placement.floor,
+                                       0.5 * (kWorldMinZ + kWorldMaxZ) - s * 0.5 * (lo.z + hi.z));
+
+    const std::vector<float> world = PlacedPoints(cloud, placement);
+    glm::vec3 boxMin(1e30f), boxMax(-1e30f);
+    for (size_t i = 0; i + 2 < world.size(); i += 3) {
+        const glm::vec3 p(world[i], world[i + 1], world[i + 2]);
+        boxMin = glm::min(boxMin, p);
+        boxMax = glm::max(boxMax, p);
+    }
+    placement.startFree =
+        FindFreeMove(world, boxMin, boxMax, placement.floorFound, elephant, &placement.moved);
+    const glm::vec3 shift(static_cast<float>(placement.moved.x), 0.0f,
+                          static_cast<float>(placement.moved.y));
+    placement.translation += glm::dvec3(shift);
+    placement.boxMin = boxMin + shift;
+    placement.boxMax = boxMax + shift;
+    return placement;
+}

@@ -1,0 +1,122 @@
+#include "cloud_read.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "pcd_read.h"
+#include "ply.h"
+
+namespace {
+
+// The PLY type of the first property with the given entity in the "vertex" element.
+int VertexPropertyType(const PlyHeader& header, int entity) {
+    for (const PlyElement& element : header.elements) {
+        if (element.name != "vertex") continue;
+        for (const PlyProperty& p : element.properties)
+            if (p.entity == entity) return p.type;
+    }
+    return NNP_UNKNOWN_TYPE;
+}
+
+int VertexEntities(const PlyHeader& header) {
+    int entities = 0;
+    for (const PlyElement& element : header.elements)
+        if (element.name == "vertex")
+            for (const PlyProperty& p : element.properties) entities |= p.entity;
+    return entities;
+}
+
+// Colour values to bytes: floats are 0 ... 1, 16-bit channels 0 ... 65535, others 0 ... 255.
+uint8_t ColorByte(float value, int type) {
+    double v = value;
+    if (type == NNP_FLOAT || type == NNP_DOUBLE) v *= 255.0;
+    if (type == NNP_USHORT || type == NNP_SHORT) v /= 257.0;
+    if (!(v > 0.0)) return 0;
+    return v >= 255.0 ? 255 : static_cast<uint8_t>(std::lround(v));
+}
+
+bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* error) {
+    const PlyHeader header = ReadPlyHeader(path.c_str());
+    if (header.error != NNP_READ_OK) {
+        *error = path + (header.error == NNP_OPEN_FAILED ? ": cannot open the file"
+                                                         : ": damaged PLY header");
+        return false;
+    }
+    const int count = ElementCount(header, "vertex");
+    if (count <= 0) {
+        *error = path + ": no vertices";
+        return false;
+    }
+    const int entities = VertexEntities(header);
+    if ((entities & NNP_POSITION) != NNP_POSITION) {
+        *error = path + ": the vertices have no x, y and z";
+        return false;
+    }
+    const size_t n = static_cast<size_t>(count);
+    std::vector<float> positions(3 * n, 0.0f), rgba(4 * n, 0.0f), rgb(3 * n, 0.0f);
+    std::vector<PlyTarget> targets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3),
+                                      MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4),
+                                      MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3)};
+    std::vector<PlyTarget> noFaces;
+    if (!ReadPlyData(path.c_str(), targets, noFaces)) {
+        *error = path + ": cannot read the vertex data";
+        return false;
+    }
+    if (targets[0].written < count) {
+        *error = path + ": the data ends after " + std::to_string(targets[0].written) + " of " +
+                 std::to_string(count) + " vertices";
+        return false;
+    }
+    const bool hasRgba = targets[1].written == count, hasRgb = targets[2].written == count;
+    const int colorType = VertexPropertyType(header, NNP_COLOR_RED);
+    for (size_t i = 0; i < n; ++i) {
+        const float* p = &positions[3 * i];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            ++cloud->nonFinite;
+            continue;
+        }
+        cloud->positions.insert(cloud->positions.end(), p, p + 3);
+        if (hasRgba || hasRgb) {
+            const float* c = hasRgba ? &rgba[4 * i] : &rgb[3 * i];
+            for (int k = 0; k < 3; ++k) cloud->colors.push_back(ColorByte(c[k], colorType));
+        }
+    }
+    if (PointCount(*cloud) == 0) {
+        *error = path + ": all " + std::to_string(cloud->nonFinite) +
+                 " points have NaN or infinite coordinates";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadCloudFile(const std::string& path, ImportedCloud* cloud, std::string* error) {
+    *cloud = ImportedCloud();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": a directory, not a file";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    char magic[4] = {0, 0, 0, 0};
+    const size_t got = std::fread(magic, 1, 4, file);
+    std::fclose(file);
+    if (got == 0) {
+        *error = path + ": the file is empty";
+        return false;
+    }
+    const bool ply =
+        got >= 4 && std::memcmp(magic, "ply", 3) == 0 && (magic[3] == '\n' || magic[3] == '\r');
+    const bool ok = ply ? ReadPlyCloud(path, cloud, error) : ReadPcdFile(path, cloud, error);
+    if (!ok) *cloud = ImportedCloud();
+    return ok;
+}

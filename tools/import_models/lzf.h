@@ -1,0 +1,13 @@
+// LZF decompression (the block format of liblzf), as PCD files store their binary_compressed
+// data: a control byte below 32 starts a run of control + 1 literal bytes; any other starts a
+// back reference of length (control >> 5) + 2 (an extra length byte when that field is 7) at
+// offset ((control & 31) << 8) + next byte + 1 behind the output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Decodes in[0 .. inSize) into out, which must end up exactly outSize bytes long. False for a
+// damaged stream: a run past either end, a reference before the start of the output, or an
+// output of another length.
+bool LzfDecompress(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
