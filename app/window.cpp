@@ -12,7 +12,15 @@
 #include "render/render_state.h"
 
 void OpenWindow(int* argc, char** argv, const char* title) {
+    InitWindowToolkit(argc, argv);
+    CreateProgramWindow(title);
+}
+
+void InitWindowToolkit(int* argc, char** argv) {
     glutInit(argc, argv);
+}
+
+void CreateProgramWindow(const char* title) {
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(WindowWidth, WindowHeight);
     glutInitWindowPosition(0, 0);

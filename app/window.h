@@ -5,5 +5,10 @@
 // glutInit with the given arguments, then the window titled title.
 void OpenWindow(int* argc, char** argv, const char* title);
 
+// The two halves of OpenWindow, for a caller that reads its own options from what glutInit
+// leaves of the arguments.
+void InitWindowToolkit(int* argc, char** argv);
+void CreateProgramWindow(const char* title);
+
 // The same for callers without a command line of their own: title is also the argument.
 void OpenNamedWindow(const char* title);

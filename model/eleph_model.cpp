@@ -1,8 +1,11 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "model/load_messages.h"
+#include "model/model_files.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "ply.h"
@@ -16,27 +19,68 @@ std::vector<float> ElephRadii;
 std::string ElephFramePath(int frame) {
     char name[32];
     std::snprintf(name, sizeof(name), "elephant-%d%d.ply", frame / 10, frame % 10);
-    return std::string(ElephFrameDir) + name;
+    // A relative frame directory lies where models/ was found, like frame 1.
+    const std::string dir = ElephFrameDir[0] == '/' ? std::string() : ModelDataDir;
+    return dir + ElephFrameDir + name;
+}
+
+// A NaN or infinite position or normal would reach the splats and the collision layers: such
+// a frame is refused like one that cannot be read.
+static bool FrameIsFinite(const std::string& path, const std::vector<float>& positions,
+                          const std::vector<float>& normals) {
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (std::isfinite(positions[i]) && std::isfinite(normals[i])) continue;
+        PrintLoadMessage("Invalid file format");
+        ReportLoadProblem(path, "vertex " + std::to_string(i / 3) +
+                                    " has a coordinate or normal that is not finite");
+        return false;
+    }
+    return true;
+}
+
+// A face with a corner outside the vertices would make the GL read outside the vertex
+// buffers: it is dropped, the others keep their order. Returns the faces kept.
+static int KeepFacesInside(const std::string& path, std::vector<int32_t>& faces, int vertexCount) {
+    const size_t count = faces.size() / 3;
+    size_t kept = 0;
+    for (size_t f = 0; f < count; ++f) {
+        const int32_t* corner = &faces[3 * f];
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) inside = inside && corner[k] >= 0 && corner[k] < vertexCount;
+        if (!inside) continue;
+        std::copy(corner, corner + 3, &faces[3 * kept]);
+        ++kept;
+    }
+    if (kept < count) {
+        ReportLoadProblem(path, std::to_string(count - kept) + " of " + std::to_string(count) +
+                                    " faces dropped: a vertex index is outside 0.." +
+                                    std::to_string(vertexCount - 1));
+    }
+    faces.resize(3 * kept);
+    return static_cast<int>(kept);
 }
 
 bool LoadElephFirstFrame() {
+    const std::string path = ElephFirstFrameFile();
     PlyHeader header;
     int vertexCount = 0;
-    if (!CheckVertexHeader(ElephFirstFramePath, &vertexCount, &header)) return false;
+    if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
     const int faceCount = ElementCount(header, "face");
     if (faceCount <= 0) {
-        std::printf("The file does't contain any face.\n");
+        PrintLoadMessage("The file does't contain any face.");
+        ReportLoadProblem(path, ElementProblem(header, "face"));
         return false;
     }
     std::vector<float> positions(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<float> normals(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<int32_t> faces(3 * static_cast<size_t>(faceCount), 0);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
-    std::vector<PlyTarget> faceTargets = {MakeIntTarget(NNP_VERTEX_INDICES, faces.data(), 3)};
-    ReadPlyData(ElephFirstFramePath, vertexTargets, faceTargets);
+    std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_NORMAL, normals, 3),
+                                            FloatTarget(NNP_POSITION, positions, 3)};
+    std::vector<PlyTarget> faceTargets = {IntTarget(NNP_VERTEX_INDICES, faces, 3)};
+    if (!ReadEveryRow(path, header, vertexTargets, faceTargets)) return false;
+    if (!FrameIsFinite(path, positions, normals)) return false;
     ElephVertexCount = vertexCount;
-    ElephFaceCount = faceCount;
+    ElephFaceCount = KeepFacesInside(path, faces, vertexCount);
     ElephPositions = std::move(positions);
     ElephNormals = std::move(normals);
     ElephFaces = std::move(faces);
@@ -51,10 +95,11 @@ bool LoadElephFrame(const char* path) {
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
     std::vector<float> positions(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<float> normals(3 * static_cast<size_t>(vertexCount), 0.0f);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_NORMAL, normals, 3),
+                                            FloatTarget(NNP_POSITION, positions, 3)};
     std::vector<PlyTarget> noFaces;
-    ReadPlyData(path, vertexTargets, noFaces);
+    if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
+    if (!FrameIsFinite(path, positions, normals)) return false;
     // A frame with more vertices than frame 1 keeps only the first ElephVertexCount.
     const size_t rows = static_cast<size_t>(std::min(vertexCount, ElephVertexCount));
     std::copy(positions.begin(), positions.begin() + 3 * rows, ElephPositions.begin());

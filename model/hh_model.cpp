@@ -1,7 +1,10 @@
 #include <GL/glew.h>
 
-#include <cstdio>
+#include <cmath>
+#include <string>
 
+#include "model/load_messages.h"
+#include "model/model_files.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "ply.h"
@@ -12,43 +15,47 @@ std::vector<float> HHNormals;
 std::vector<float> HHSplatRadii;
 std::vector<float> HHVertexIds;
 
-bool CheckVertexHeader(const char* path, int* vertexCount, PlyHeader* header) {
-    *header = ReadPlyHeader(path);
-    if (header->error != NNP_READ_OK) {
-        std::printf("Invalid file format\n");
-        return false;
-    }
-    *vertexCount = ElementCount(*header, "vertex");
-    if (*vertexCount <= 0) {
-        std::printf("The file does't contain any vertex.\n");
-        return false;
-    }
-    return true;
-}
-
 bool LoadHH() {
+    const std::string path = HHModelFile();
     PlyHeader header;
     int count = 0;
-    if (!CheckVertexHeader(HHModelPath, &count, &header)) return false;
+    if (!CheckVertexHeader(path, &count, &header)) return false;
     const size_t n = static_cast<size_t>(count);
     std::vector<float> positions(3 * n, 0.0f);
     std::vector<float> rgba(4 * n, 0.0f);
     // Most scanners write red, green and blue without alpha; the reader merges those into
     // a three-channel colour that the four-channel target would never take.
     std::vector<float> rgb(3 * n, 0.0f);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4),
-                                            MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_COLOR_RGBA, rgba, 4),
+                                            FloatTarget(NNP_COLOR_RGB, rgb, 3),
+                                            FloatTarget(NNP_POSITION, positions, 3)};
     std::vector<PlyTarget> noFaces;
-    ReadPlyData(HHModelPath, vertexTargets, noFaces);
+    if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
     const bool hasAlpha = vertexTargets[1].written == 0;
-    HHPointCount = count;
-    HHPositions = std::move(positions);
+    // A point with a NaN or infinite value would make the bounds, the camera and the step
+    // non-finite: it is left out of every stream. Finite outliers stay.
     HHColors.assign(4 * n, 1.0f);
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
+        const float* p = &positions[3 * i];
         const float* c = hasAlpha ? &rgba[4 * i] : &rgb[3 * i];
-        for (int k = 0; k < 3; ++k) HHColors[4 * i + k] = c[k] * 0.00390625f;
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(c[k]);
+        if (!finite) continue;
+        for (int k = 0; k < 3; ++k) {
+            positions[3 * kept + k] = p[k];
+            HHColors[4 * kept + k] = c[k] * 0.00390625f;
+        }
+        ++kept;
     }
+    if (kept < n) {
+        ReportLoadProblem(path, std::to_string(n - kept) + " of " + std::to_string(n) +
+                                    " points left out: a coordinate or colour is not finite");
+    }
+    positions.resize(3 * kept);
+    HHColors.resize(4 * kept);
+    HHPointCount = static_cast<int>(kept);
+    HHPositions = std::move(positions);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "model/model_state.h"
 
+std::string ModelDataDir;
+
 float HHBoundsMax[3] = {-1000.0f, -1000.0f, -1000.0f};
 float HHBoundsMin[3] = {1000.0f, 1000.0f, 1000.0f};
 float HHCenter[3] = {0.0f, 0.0f, 0.0f};

@@ -1,9 +1,12 @@
 // Model state: the GPU buffers, counts and bounds of the two models, and where their files
 // lie. Written only by this folder's loaders during start-up (CreateElephBuffers, PrepareHH,
-// UploadHH); every later reader treats it as constant.
+// UploadHH), except ModelDataDir, which the program's start-up sets before they run; every
+// later reader treats it as constant.
 #pragma once
 
 #include <GL/glew.h>
+
+#include <string>
 
 #ifndef LAYERCD_FRAME_DIR
 #define LAYERCD_FRAME_DIR "models/elephant/"
@@ -14,6 +17,9 @@
 constexpr const char* ElephFrameDir = LAYERCD_FRAME_DIR;
 constexpr const char* ElephFirstFramePath = "models/elephant/elephant-01.ply";
 constexpr const char* HHModelPath = "models/HangHausPolished.ply";
+// The directory the model paths above (and a relative ElephFrameDir) are taken in: empty for
+// the working directory, else a path ending in '/'.
+extern std::string ModelDataDir;
 
 // House: PrepareHH (bounds, centre, StepSize) and UploadHH (vertex array and buffers).
 extern float HHBoundsMax[3];

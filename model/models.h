@@ -20,24 +20,26 @@ extern std::vector<float> HHNormals;     // (1, 1, 1) each
 extern std::vector<float> HHSplatRadii;  // 0.015 each
 extern std::vector<float> HHVertexIds;   // the point's index as a float
 
-struct PlyHeader;
-// The header checks every model file passes: prints the reader's message and returns false
-// when the file is unusable, else stores its header and vertex count.
-bool CheckVertexHeader(const char* path, int* vertexCount, PlyHeader* header);
-
-// "<ElephFrameDir>elephant-NN.ply" for frames 2 to 48.
+// "<ElephFrameDir>elephant-NN.ply" for frames 2 to 48; a relative ElephFrameDir is taken in
+// ModelDataDir.
 std::string ElephFramePath(int frame);
 
-// Frame 1 with its faces; prints the reader's message and returns false on failure.
+// Frame 1 with its faces. Prints the loader's message with its reason and returns false when
+// the file cannot be read in full or has a vertex that is not finite. Faces with an index
+// outside the vertices are dropped, with a line on standard error (ElephFaceCount counts the
+// faces kept).
 bool LoadElephFirstFrame();
-// Positions and normals of a later frame over the leading rows of the host arrays.
+// Positions and normals of a later frame over the leading rows of the host arrays; a frame
+// refused for the same reasons as frame 1 leaves them as they are.
 bool LoadElephFrame(const char* path);
 // Loads frame f (2 to 48) and uploads the host arrays into its buffer pair.
 void UploadElephFrame(int frame);
 // ElephVao, the 98 buffers and all 48 frames.
 void CreateElephBuffers();
 
-// Positions and colours of the house.
+// Positions and colours of the house; nothing when the file cannot be read in full. Points
+// with a coordinate or colour that is not finite are left out, with a line on standard error
+// (HHPointCount counts the points kept).
 bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
 void PrepareHH();

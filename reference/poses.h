@@ -21,12 +21,14 @@ constexpr float RefPoseScale = 2.0f;
 // Near poses end with a clearance in [-RefNearBand, RefNearBand].
 constexpr float RefNearBand = 0.5f;
 
-// One pose from a line of 17 or 33 numbers; false for anything else.
-bool ParseRefPose(const std::string& line, RefPose& pose);
+// One pose from a line of 17 or 33 numbers: a frame that is an integer in 1 to 48, then finite
+// floats. False for anything else, with the reason in *problem when given.
+bool ParseRefPose(const std::string& line, RefPose& pose, std::string* problem = nullptr);
 // The line of a pose (no line end), exact: floats are written with 9 significant digits.
 std::string FormatRefPose(const RefPose& pose);
 // All poses of a file; empty lines and lines starting with '#' are skipped. False, with the
-// line number on standard error, when the file is unreadable or a line is malformed.
+// line number and the reason on standard error, when the file is unreadable or a line is
+// malformed.
 bool ReadRefPoses(const std::string& path, std::vector<RefPose>& poses);
 
 // Model matrix translate(t) * rotate(yaw degrees about world y) * scale(RefPoseScale).

@@ -1,9 +1,12 @@
 #include "render/programs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,14 +23,36 @@ void SetUniformInt(const char* name, int value) {
     glUniform1i(glGetUniformLocation(ActiveProgram, name), value);
 }
 
-char* ReadTextFile(const char* path) {
-    if (path == nullptr) return nullptr;
+// Only a regular file has a length: seeking to the end of a directory gives a huge offset, and
+// opening a pipe would wait for a writer. -1 for anything else, like a missing file.
+static long RegularFileLength(const char* path) {
     long length = -1;
-    int fd = open(path, O_RDONLY);
+    int fd = open(path, O_RDONLY | O_NONBLOCK);
     if (fd >= 0) {
-        length = static_cast<long>(lseek(fd, 0, SEEK_END));
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            length = static_cast<long>(lseek(fd, 0, SEEK_END));
+        }
         close(fd);
     }
+    return length;
+}
+
+// Why ReadTextFile gave no text for path.
+static std::string TextFileProblem(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::string("cannot open: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return std::string("cannot open: ") + std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode)) return "cannot open: not a regular file";
+    if (info.st_size == 0) return "the file is empty";
+    if (access(path.c_str(), R_OK) != 0) return std::string("cannot open: ") + std::strerror(errno);
+    return "cannot read";
+}
+
+char* ReadTextFile(const char* path) {
+    if (path == nullptr) return nullptr;
+    const long length = RegularFileLength(path);
+    if (length < 0) return nullptr;
     FILE* stream = std::fopen(path, "rt");
     if (stream == nullptr) return nullptr;
     char* text = nullptr;
@@ -44,7 +69,8 @@ char* ReadTextFile(const char* path) {
 // printed with the file they came from; the program handle is kept either way.
 static void ReportShader(GLuint shader, const std::string& path, const char* source) {
     if (source == nullptr) {
-        std::fprintf(stderr, "%s: missing or empty shader file\n", path.c_str());
+        std::fprintf(stderr, "%s: missing or empty shader file (%s)\n", path.c_str(),
+                     TextFileProblem(path).c_str());
         return;
     }
     GLint ok = GL_FALSE;
@@ -67,7 +93,8 @@ static std::string ShaderText(GLenum stage, const char* source) {
     const std::string commonPath = CommonShaderPath(stage);
     char* common = ReadTextFile(commonPath.c_str());
     if (common == nullptr)
-        std::fprintf(stderr, "%s: missing or empty shader file\n", commonPath.c_str());
+        std::fprintf(stderr, "%s: missing or empty shader file (%s)\n", commonPath.c_str(),
+                     TextFileProblem(commonPath).c_str());
     std::string text = JoinShaderSource(source, common != nullptr ? common : "");
     delete[] common;
     return text;
@@ -87,7 +114,7 @@ static void ReportProgram(GLuint program, const std::string& name) {
 void LoadProgram(const char* name, const char* directory, GLuint* handle) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    const std::string stem = std::string(ShaderRoot) + directory + name;
+    const std::string stem = ShaderDataDir + ShaderRoot + directory + name;
     const std::string vertexPath = stem + "Sh.vert";
     const std::string fragmentPath = stem + "Sh.frag";
     char* vertexSource = ReadTextFile(vertexPath.c_str());

@@ -8,12 +8,12 @@
 void SelectProgram(GLuint program);
 
 // The whole file as a NUL-terminated heap buffer (caller frees with delete[]), or null when
-// the file is missing, unreadable or empty.
+// the file is missing, unreadable, empty or not a regular file (a directory, a pipe).
 char* ReadTextFile(const char* path);
 
-// Builds "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its stage's common
-// source joined in (JoinShaderSource), into one program stored in *handle. Compile and link
-// failures are reported on standard error; start-up goes on.
+// Builds ShaderDataDir + "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its
+// stage's common source joined in (JoinShaderSource), into one program stored in *handle.
+// Compile and link failures are reported on standard error; start-up goes on.
 void LoadProgram(const char* name, const char* directory, GLuint* handle);
 
 // The 22 LoadProgram calls in build order.

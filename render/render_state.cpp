@@ -1,5 +1,7 @@
 #include "render/render_state.h"
 
+std::string ShaderDataDir;
+
 int WindowWidth = 1024;
 int WindowHeight = 1024;
 

@@ -6,9 +6,12 @@
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
+// - ShaderDataDir: set once by main before InitScene.
 #pragma once
 
 #include <GL/glew.h>
+
+#include <string>
 
 #ifndef LAYERCD_CHECKER_RATIO
 #define LAYERCD_CHECKER_RATIO 0.05f
@@ -18,6 +21,9 @@
 // setting, sent to the programs as "ratio".
 constexpr float CheckerRatio = LAYERCD_CHECKER_RATIO;
 constexpr const char* ShaderRoot = "shaders/";
+// The directory ShaderRoot is taken in: empty for the working directory, else a path ending
+// in '/'.
+extern std::string ShaderDataDir;
 
 extern int WindowWidth;
 extern int WindowHeight;

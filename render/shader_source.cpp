@@ -6,7 +6,7 @@
 #include "render/render_state.h"
 
 std::string CommonShaderPath(GLenum stage) {
-    return std::string(ShaderRoot) +
+    return ShaderDataDir + ShaderRoot +
            (stage == GL_VERTEX_SHADER ? "common/vertex.glsl" : "common/fragment.glsl");
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // Where the common source of a stage lives: "shaders/common/vertex.glsl" or
-// "shaders/common/fragment.glsl".
+// "shaders/common/fragment.glsl", taken in ShaderDataDir.
 std::string CommonShaderPath(GLenum stage);
 
 // The file's leading #version and #extension lines (which must precede all code), then the

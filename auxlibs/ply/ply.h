@@ -72,6 +72,10 @@ struct PlyElement {
 
 struct PlyHeader {
     int error = NNP_READ_OK;
+    // Why the file was refused, for messages: "cannot open: ...", "not a PLY file: ...",
+    // "bad format line ...", "a count the file cannot hold: ...". Empty when error is
+    // NNP_READ_OK.
+    std::string problem;
     bool binary = false;
     bool bigEndian = false;
     std::vector<PlyElement> elements;

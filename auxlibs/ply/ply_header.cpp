@@ -1,6 +1,8 @@
 // Header parsing: lines are read with fgets into a 4096-byte buffer, so a longer line arrives in
 // pieces of at most 4095 characters and every piece is treated as a line of its own.
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,19 +132,34 @@ int64_t SmallestBinaryRow(const PlyElement& element) {
     return bytes > 0 ? bytes : 1;
 }
 
+// Rows of the element that dataBytes can hold at most. ASCII rows need a character and a
+// separator, except that the last row may end the file without one.
+int64_t MostRows(const PlyHeader& header, const PlyElement& element, int64_t dataBytes) {
+    if (header.binary) return dataBytes / SmallestBinaryRow(element);
+    return (dataBytes + 1) / 2;
+}
+
 // A count the data section cannot hold would only make callers allocate arrays for rows that do
-// not exist. ASCII rows need a character and a separator, except that the last row may end the
-// file without one.
-bool CountsFitData(const PlyHeader& header, int64_t dataBytes) {
+// not exist: the first element whose count does not fit, or null.
+const PlyElement* ElementNotFitting(const PlyHeader& header, int64_t dataBytes) {
     for (const PlyElement& e : header.elements) {
-        if (e.count <= 0) continue;
-        if (header.binary) {
-            if (e.count > dataBytes / SmallestBinaryRow(e)) return false;
-        } else if (2 * static_cast<int64_t>(e.count) > dataBytes + 1) {
-            return false;
-        }
+        if (e.count > 0 && e.count > MostRows(header, e, dataBytes)) return &e;
     }
-    return true;
+    return nullptr;
+}
+
+// A header line as a message quotes it: without its line end, printable, at most 60 characters.
+std::string Quoted(const char* line) {
+    std::string text;
+    for (const char* c = line; *c && *c != '\n' && *c != '\r' && text.size() < 60; ++c) {
+        text += (*c >= 32 && *c < 127) ? *c : '?';
+    }
+    return "\"" + text + "\"";
+}
+
+int Refuse(PlyHeader& header, int error, const std::string& problem) {
+    header.problem = problem;
+    return error;
 }
 
 }  // namespace
@@ -228,25 +245,45 @@ int ParseFormatLine(const char* line, PlyHeader& header) {
 int ParseHeaderLines(HeaderLines& lines, PlyHeader& header) {
     NextHeaderLine(lines);
     if (strncmp(lines.line, "PLY", 3) != 0 && strncmp(lines.line, "ply", 3) != 0) {
-        return NNP_NOT_PLY;
+        // A directory opens like a file on some systems and fails only at the first read.
+        if (ferror(lines.file)) {
+            return Refuse(header, NNP_NOT_PLY, std::string("cannot read: ") + strerror(errno));
+        }
+        if (lines.atEnd) return Refuse(header, NNP_NOT_PLY, "not a PLY file: the file is empty");
+        return Refuse(header, NNP_NOT_PLY,
+                      "not a PLY file: the first line is " + Quoted(lines.line) + ", not \"ply\"");
     }
     NextHeaderLine(lines);
-    if (ParseFormatLine(lines.line, header) != NNP_READ_OK) return NNP_BAD_FORMAT;
+    if (ParseFormatLine(lines.line, header) != NNP_READ_OK) {
+        return Refuse(header, NNP_BAD_FORMAT, "bad format line " + Quoted(lines.line));
+    }
     NextHeaderLine(lines);
     while (!lines.atEnd && strncmp(lines.line, "end_header", 10) != 0) {
         if (Contains(lines.line, "comment") || Contains(lines.line, "COMMENT")) {
             NextHeaderLine(lines);
         } else if (Contains(lines.line, "element") && IsElementLine(lines.line)) {
             PlyElement element;
-            if (!ParseElementLine(lines, element)) return NNP_BAD_FORMAT;
+            if (!ParseElementLine(lines, element)) {
+                return Refuse(header, NNP_BAD_FORMAT,
+                              "bad property line " + Quoted(lines.line) + ": unknown type");
+            }
             header.elements.push_back(element);
         } else {
             NextHeaderLine(lines);  // obj_info, blank and unknown lines are skipped like comments
         }
     }
-    if (lines.atEnd) return NNP_BAD_FORMAT;
-    if (fseek(lines.file, 0, SEEK_END) != 0) return NNP_BAD_FORMAT;
-    if (!CountsFitData(header, ftell(lines.file) - lines.dataStart)) return NNP_BAD_FORMAT;
+    if (lines.atEnd) return Refuse(header, NNP_BAD_FORMAT, "bad header: no end_header line");
+    if (fseek(lines.file, 0, SEEK_END) != 0) {
+        return Refuse(header, NNP_BAD_FORMAT, std::string("cannot read: ") + strerror(errno));
+    }
+    const int64_t dataBytes = ftell(lines.file) - lines.dataStart;
+    if (const PlyElement* e = ElementNotFitting(header, dataBytes)) {
+        return Refuse(header, NNP_BAD_FORMAT,
+                      "a count the file cannot hold: element " + e->name + " has " +
+                          std::to_string(e->count) + " rows, the " + std::to_string(dataBytes) +
+                          " bytes of data hold at most " +
+                          std::to_string(MostRows(header, *e, dataBytes)));
+    }
     return NNP_READ_OK;
 }
 
@@ -257,7 +294,8 @@ PlyHeader ReadPlyHeader(const char* path) {
     HeaderLines lines;
     lines.file = fopen(path, "r");
     if (!lines.file) {
-        header.error = NNP_OPEN_FAILED;
+        header.error =
+            Refuse(header, NNP_OPEN_FAILED, std::string("cannot open: ") + strerror(errno));
         return header;
     }
     header.error = ParseHeaderLines(lines, header);

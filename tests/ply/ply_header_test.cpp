@@ -104,6 +104,42 @@ TEST(PlyHeader, ParsesTableOfHeaders) {
     }
 }
 
+// A refused header says why, in words a message can pass on; an accepted one says nothing.
+TEST(PlyHeader, RefusalsNameTheirReason) {
+    const std::string binaryStart = "ply\nformat binary_little_endian 1.0\n";
+    const HeaderCase cases[] = {
+        {"empty", "", "not a PLY file: the file is empty"},
+        {"not_ply", "solid cube\r\nfacet\n",
+         "not a PLY file: the first line is \"solid cube\", not \"ply\""},
+        {"format", "ply\nformat text 1.0\nend_header\n", "bad format line \"format text 1.0\""},
+        {"property", kAsciiStart + "element vertex 0\nproperty half x\nend_header\n",
+         "bad property line \"property half x\": unknown type"},
+        {"no_end", kAsciiStart + "element vertex 0\n", "bad header: no end_header line"},
+        {"binary_count",
+         binaryStart +
+             "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+             "end_header\n" +
+             std::string(30, '\0'),
+         "a count the file cannot hold: element vertex has 3 rows, the 30 bytes of data hold at "
+         "most 2"},
+        {"ascii_count", kAsciiStart + "element face 1000000000\nproperty float x\nend_header\n1\n",
+         "a count the file cannot hold: element face has 1000000000 rows, the 2 bytes of data "
+         "hold at most 1"},
+        {"accepted", kAsciiStart + "element vertex 1\nproperty float x\nend_header\n1\n", ""},
+    };
+    for (const HeaderCase& c : cases) {
+        const std::string path = WriteTestFile(std::string("refused_") + c.label, c.text);
+        const PlyHeader header = ReadPlyHeader(path.c_str());
+        EXPECT_EQ(header.problem, c.expected) << c.label;
+        EXPECT_EQ(header.error == NNP_READ_OK, c.expected.empty()) << c.label;
+    }
+    const PlyHeader missing = ReadPlyHeader("/nonexistent/dir/file.ply");
+    EXPECT_EQ(missing.problem, "cannot open: No such file or directory");
+    const PlyHeader directory = ReadPlyHeader(::testing::TempDir().c_str());
+    EXPECT_EQ(directory.error, NNP_NOT_PLY);
+    EXPECT_EQ(directory.problem, "cannot read: Is a directory");
+}
+
 TEST(PlyHeader, MissingFileAndElementCount) {
     EXPECT_EQ(ReadPlyHeader("/nonexistent/dir/file.ply").error, NNP_OPEN_FAILED);
     std::string path = WriteTestFile(

@@ -38,23 +38,39 @@ TEST(Poses, LinesRoundTripExactly) {
     }
 }
 
-TEST(Poses, MalformedLinesAreRejected) {
+TEST(Poses, MalformedLinesAreRejectedWithTheReason) {
     const std::string sixteen = " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-    const std::string bad[] = {
-        "",
-        "1 2 3",
-        "1" + sixteen.substr(0, sixteen.size() - 2),  // 15 floats
-        "0" + sixteen,
-        "49" + sixteen,
-        "1.5" + sixteen,
-        "1" + sixteen + " 4",            // 17 floats
-        "1" + sixteen + sixteen + " 5",  // 33 floats
-        "1" + sixteen + " x",
-        "one" + sixteen,
+    const std::string fifteen = sixteen.substr(0, sixteen.size() - 2);
+    const std::string frameProblem = "the frame is not an integer in 1..48";
+    const struct {
+        std::string line;
+        std::string problem;
+    } bad[] = {
+        {"", "0 numbers, not 17 or 33"},
+        {"1 2 3", "3 numbers, not 17 or 33"},
+        {"1" + fifteen, "16 numbers, not 17 or 33"},
+        {"0" + sixteen, frameProblem},
+        {"49" + sixteen, frameProblem},
+        {"1.5" + sixteen, frameProblem},
+        // Beyond int and not a number: refused before any conversion to int.
+        {"1e30" + sixteen, frameProblem},
+        {"-1e30" + sixteen, frameProblem},
+        {"nan" + sixteen, frameProblem},
+        {"inf" + sixteen, frameProblem},
+        {"1" + fifteen + " nan", "number 17 is not finite"},
+        {"1 -inf" + fifteen, "number 2 is not finite"},
+        {"1 1e39" + fifteen, "number 2 is not finite"},  // beyond float
+        {"1" + sixteen + fifteen + " inf", "number 33 is not finite"},
+        {"1" + sixteen + " 4", "18 numbers, not 17 or 33"},
+        {"1" + sixteen + sixteen + " 5", "more than 33 numbers"},
+        {"1" + sixteen + " x", "word 18 is not a number"},
+        {"one" + sixteen, "word 1 is not a number"},
     };
-    for (const std::string& line : bad) {
+    for (const auto& c : bad) {
         RefPose pose;
-        EXPECT_FALSE(ParseRefPose(line, pose)) << "'" << line << "'";
+        std::string problem;
+        EXPECT_FALSE(ParseRefPose(c.line, pose, &problem)) << "'" << c.line << "'";
+        EXPECT_EQ(problem, c.problem) << "'" << c.line << "'";
     }
     RefPose pose;
     EXPECT_TRUE(ParseRefPose("7" + sixteen + "\r", pose));
@@ -82,9 +98,16 @@ TEST(Poses, FilesSkipCommentsAndStopAtABadLine) {
         file << "2 1 0 0\n";
     }
     poses.clear();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ReadRefPoses(path, poses));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              path + ":6: not a pose (4 numbers, not 17 or 33): a frame 1-48 and 16 or 32 " +
+                  "finite floats\n");
     poses.clear();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ReadRefPoses(path + ".missing", poses));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              path + ".missing: cannot open: No such file or directory\n");
     std::remove(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 // broken sources) that start-up reports and survives.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,12 +159,17 @@ TEST(ShaderFiles, TextComesBackAsItLiesIncludingCrLf) {
     delete[] text;
 }
 
-TEST(ShaderFiles, MissingOrEmptyFileGivesNull) {
+TEST(ShaderFiles, MissingEmptyOrNotARegularFileGivesNull) {
     ScratchDir scratch;
     EXPECT_EQ(ReadTextFile("no-such-file.vert"), nullptr);
     EXPECT_EQ(ReadTextFile(nullptr), nullptr);
     scratch.Write("empty.vert", "");
     EXPECT_EQ(ReadTextFile("empty.vert"), nullptr);
+    // A directory seeks to a huge length; a pipe without a writer would block its reader.
+    fs::create_directory("dir.vert");
+    EXPECT_EQ(ReadTextFile("dir.vert"), nullptr);
+    ASSERT_EQ(mkfifo("pipe.vert", 0600), 0);
+    EXPECT_EQ(ReadTextFile("pipe.vert"), nullptr);
 }
 
 TEST(ShaderFiles, CrLfShadersCompileAndLink) {
@@ -186,16 +192,29 @@ TEST(ShaderFiles, FailuresAreReportedWithTheFileAndStartUpGoesOn) {
     ScratchDir scratch;
     scratch.Write("shaders/Render/BrokenSh.vert", "#version 130\nvoid main() { nonsense; }\n");
     scratch.Write("shaders/Render/BrokenSh.frag", "");
+    fs::create_directory("shaders/Render/FolderSh.vert");
     GLuint program = 0;
     ::testing::internal::CaptureStderr();
+    LoadProgram("Folder", "Render/", &program);
+    const GLuint folder = program;
     LoadProgram("Broken", "Render/", &program);
     LoadProgram("Absent", "Render/", &program);
     const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("shaders/Render/FolderSh.vert: missing or empty shader file (cannot "
+                          "open: Is a directory)"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(folder, 0u);
+    EXPECT_EQ(LinkStatus(folder), GL_FALSE);
     EXPECT_NE(report.find("shaders/Render/BrokenSh.vert: compile failed"), std::string::npos)
         << report;
     EXPECT_NE(report.find("nonsense"), std::string::npos) << "driver log is shown: " << report;
-    EXPECT_NE(report.find("shaders/Render/BrokenSh.frag: missing or empty"), std::string::npos);
-    EXPECT_NE(report.find("shaders/Render/AbsentSh.vert: missing or empty"), std::string::npos);
+    EXPECT_NE(report.find("shaders/Render/BrokenSh.frag: missing or empty shader file (the file "
+                          "is empty)"),
+              std::string::npos);
+    EXPECT_NE(report.find("shaders/Render/AbsentSh.vert: missing or empty shader file (cannot "
+                          "open: No such file or directory)"),
+              std::string::npos);
     EXPECT_NE(report.find("shaders/Render/Absent: link failed"), std::string::npos);
     EXPECT_NE(program, 0u) << "the failed program is still stored";
     EXPECT_EQ(LinkStatus(program), GL_FALSE);

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_state.h"
 #include "reference/poses.h"
+#include "render/render_state.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     }
     if (posesFile == nullptr) return Usage();
     std::vector<RefPose> poses;
-    if (!ReadRefPoses(posesFile, poses)) return 1;
+    if (!ReadRefPoses(posesFile, poses)) return Usage();
 
     std::string scratch;
     if (!models.empty() && !EnterModelDir(models, scratch)) return 1;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     if (!posesFile) return Usage();
 
     std::vector<RefPose> poses;
-    if (!ReadRefPoses(posesFile, poses)) return 1;
+    if (!ReadRefPoses(posesFile, poses)) return Usage();
     RefScene scene;
     if (!LoadRefModels(models, scene)) return 1;
     float startView[16], projection[16];

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +22,15 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_state.h"
 #include "reference/reference.h"
 #include "render/display.h"
+#include "render/render_state.h"
 
 static long ResidentKb() {
     long pages = 0;
@@ -99,10 +100,32 @@ static void ServeReference(int requests, int answers) {
     _exit(0);
 }
 
+static int Usage() {
+    std::fprintf(stderr, "usage: soak [EVENTS] [SEED] [--no-reference]\n");
+    return 2;
+}
+
+// The whole of text as a decimal number in [low, high].
+static bool ParseNumber(const char* text, long long low, long long high, long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
 int main(int argc, char** argv) {
-    const int events = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
-    const bool checkAnswers = !(argc > 3 && std::string(argv[3]) == "--no-reference");
+    long long eventsArg = 5000;
+    long long seedArg = 1;
+    if (argc > 4 || (argc > 1 && !ParseNumber(argv[1], 1, 100000000, &eventsArg)) ||
+        (argc > 2 && !ParseNumber(argv[2], 0, 0xFFFFFFFFLL, &seedArg)) ||
+        (argc > 3 && std::string(argv[3]) != "--no-reference")) {
+        return Usage();
+    }
+    const int events = static_cast<int>(eventsArg);
+    const unsigned seed = static_cast<unsigned>(seedArg);
+    const bool checkAnswers = argc <= 3;
     // Fork before any window or GL context exists: the reference needs neither.
     int toReference[2] = {-1, -1};
     int fromReference[2] = {-1, -1};

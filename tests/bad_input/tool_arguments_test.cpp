@@ -1,0 +1,120 @@
+// Bad pose files and arguments: each tool refuses them before it runs anything, with the file,
+// the line and the reason where there is one, its one-line usage and exit status 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& scratch) {
+    const std::string outPath = scratch + "/out";
+    const std::string errPath = scratch + "/err";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(outPath.c_str(), "w", stdout) ||
+            !std::freopen(errPath.c_str(), "w", stderr)) {
+            _exit(127);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ToolRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+std::string Expand(std::string text, const std::string& poses) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+        text.replace(at, 1, poses);
+    }
+    return text;
+}
+
+TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
+    const std::string identity = " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+    const std::string pose = "3" + identity + "\n";
+    const std::string why = ": a frame 1-48 and 16 or 32 finite floats\n";
+    const std::string probeUsage = "usage: cdprobe [--models DIR] POSES\n";
+    const std::string truthUsage = "usage: cdtruth [--models DIR] [--tolerance T] POSES\n";
+    const std::string shotUsage = "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n";
+    const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
+    const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR]\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "@" is the pose file
+        std::string poses;              // written to the pose file unless empty
+        std::string err;
+    };
+    const Case cases[] = {
+        {"truth_frame_beyond_int",
+         {CDTRUTH_PATH, "@"},
+         pose + "1e30" + identity + "\n",
+         "@:2: not a pose (the frame is not an integer in 1..48)" + why + truthUsage},
+        {"truth_nan_coordinate",
+         {CDTRUTH_PATH, "@"},
+         "1 nan" + identity.substr(2) + "\n",
+         "@:1: not a pose (number 2 is not finite)" + why + truthUsage},
+        {"truth_missing_file",
+         {CDTRUTH_PATH, "@"},
+         "",
+         "@: cannot open: No such file or directory\n" + truthUsage},
+        {"probe_nan_frame",
+         {CDPROBE_PATH, "@"},
+         "# poses\n" + pose + "nan" + identity + "\n",
+         "@:3: not a pose (the frame is not an integer in 1..48)" + why + probeUsage},
+        {"probe_infinite_view",
+         {CDPROBE_PATH, "@"},
+         "2" + identity + identity + "e40\n",
+         "@:1: not a pose (number 33 is not finite)" + why + probeUsage},
+        {"screenshot_frame_beyond_int",
+         {SCREENSHOT_PATH, "x.png", "--frame", "1e30"},
+         "",
+         shotUsage},
+        {"screenshot_nan_frame", {SCREENSHOT_PATH, "x.png", "--frame", "nan"}, "", shotUsage},
+        {"soak_events_not_whole", {SOAK_PATH, "1e30"}, "", soakUsage},
+        {"soak_seed_not_a_number", {SOAK_PATH, "10", "nan"}, "", soakUsage},
+        {"program_data_without_directory", {LAYERCD_PATH, "--data"}, "", mainUsage},
+        {"program_stray_argument", {LAYERCD_PATH, "poses.txt"}, "", mainUsage},
+    };
+    char pattern[] = "/tmp/layercd-tools-XXXXXX";
+    const std::string scratch = mkdtemp(pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string poses = scratch + "/" + c.name + ".txt";
+        if (!c.poses.empty()) std::ofstream(poses) << c.poses;
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) args.push_back(Expand(a, poses));
+        const ToolRun run = RunTool(args, scratch);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "") << "nothing run, nothing answered";
+        EXPECT_EQ(run.err, Expand(c.err, poses));
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
