@@ -31,9 +31,11 @@ bool LoadElephFirstFrame() {
     std::vector<float> positions(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<float> normals(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<int32_t> faces(3 * static_cast<size_t>(faceCount), 0);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
-    std::vector<PlyTarget> faceTargets = {MakeIntTarget(NNP_VERTEX_INDICES, faces.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {
+        MakeFloatTarget(NNP_NORMAL, normals.data(), 3, vertexCount),
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertexCount)};
+    std::vector<PlyTarget> faceTargets = {
+        MakeIntTarget(NNP_VERTEX_INDICES, faces.data(), 3, faceCount)};
     ReadPlyData(ElephFirstFramePath, vertexTargets, faceTargets);
     ElephVertexCount = vertexCount;
     ElephFaceCount = faceCount;
@@ -51,8 +53,9 @@ bool LoadElephFrame(const char* path) {
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
     std::vector<float> positions(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<float> normals(3 * static_cast<size_t>(vertexCount), 0.0f);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {
+        MakeFloatTarget(NNP_NORMAL, normals.data(), 3, vertexCount),
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertexCount)};
     std::vector<PlyTarget> noFaces;
     ReadPlyData(path, vertexTargets, noFaces);
     // A frame with more vertices than frame 1 keeps only the first ElephVertexCount.

@@ -36,9 +36,10 @@ bool LoadHH() {
     // Most scanners write red, green and blue without alpha; the reader merges those into
     // a three-channel colour that the four-channel target would never take.
     std::vector<float> rgb(3 * n, 0.0f);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4),
-                                            MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3),
-                                            MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {
+        MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4, count),
+        MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3, count),
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3, count)};
     std::vector<PlyTarget> noFaces;
     ReadPlyData(HHModelPath, vertexTargets, noFaces);
     const bool hasAlpha = vertexTargets[1].written == 0;

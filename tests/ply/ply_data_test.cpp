@@ -41,10 +41,12 @@ void MakeTargets(const std::vector<TargetSpec>& specs, int count, TargetSet& set
     for (const TargetSpec& s : specs) {
         if (s.isFloat) {
             set.floats.emplace_back(rows * s.components, static_cast<float>(kUntouched));
-            targets.push_back(MakeFloatTarget(s.entity, set.floats.back().data(), s.components));
+            targets.push_back(
+                MakeFloatTarget(s.entity, set.floats.back().data(), s.components, int(rows)));
         } else {
             set.ints.emplace_back(rows * s.components, static_cast<int32_t>(kUntouched));
-            targets.push_back(MakeIntTarget(s.entity, set.ints.back().data(), s.components));
+            targets.push_back(
+                MakeIntTarget(s.entity, set.ints.back().data(), s.components, int(rows)));
         }
     }
 }

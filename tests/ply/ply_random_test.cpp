@@ -207,6 +207,7 @@ void AddRandomTargets(Rng& rng, int count, int most, Targets& set, std::vector<P
         t.valueType = Chance(rng, 0.5) ? NNP_TARGET_FLOAT : NNP_TARGET_INT32;
         t.components = components;
         t.data = set.arrays.back().data();
+        t.capacity = count > 0 ? count : 0;
         out.push_back(t);
     }
 }
