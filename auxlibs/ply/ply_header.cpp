@@ -171,32 +171,43 @@ struct Anchor {
     const ComponentSet* set;
 };
 
-// The column that gives component k of the anchor's property: an unclaimed scalar column of
-// that component named exactly as the component (x, nx, red, ...) wherever it stands, else the
-// one unclaimed scalar column of that component before the anchor. Names such as intensity or
-// opacity classify as a component too; they are taken only when nothing else can be meant.
-// -1 when there is none; *ambiguous when two columns could be meant.
+// The anchor's name with its component word replaced by component k's: normal_x for normal_z,
+// py for pz, diffuse_red for diffuse_blue. Empty when the anchor's name lacks the word.
+std::string SiblingName(const std::string& anchor, const ComponentSet& set, int k) {
+    const std::string own = set.names[set.count - 1];
+    size_t at = anchor.rfind(own);
+    if (at == std::string::npos) return std::string();
+    return anchor.substr(0, at) + set.names[k] + anchor.substr(at + own.size());
+}
+
+// The column that gives component k of the anchor's property, among the unclaimed scalar
+// columns of that component: the one named like the anchor (normal_x beside normal_z), else the
+// one named exactly as the component (x, nx, red, ...) wherever it stands, else the only one
+// before the anchor. Names such as intensity or opacity classify as components too; they are
+// taken only when nothing else can be meant. -1 when there is none; *ambiguous when two columns
+// could be meant.
 int ComponentColumn(const PlyElement& element, const std::vector<bool>& claimed, const Anchor& a,
                     int k, bool* ambiguous) {
     const int entity = a.set->entities[k];
-    int named = -1, before = -1, namedCount = 0, beforeCount = 0;
+    const std::string sibling = SiblingName(element.columns[a.column].name, *a.set, k);
+    int found[3] = {-1, -1, -1};  // sibling, exact name, before the anchor
+    int counts[3] = {0, 0, 0};
     for (int i = 0; i < static_cast<int>(element.columns.size()); ++i) {
         const PlyColumn& c = element.columns[i];
         if (claimed[i] || c.declared.entity != entity || IsPlyList(c.declared.type)) continue;
-        if (c.name == a.set->names[k]) {
-            named = i;
-            ++namedCount;
-        } else if (i < a.column) {
-            before = i;
-            ++beforeCount;
+        int kind = c.name == sibling ? 0 : c.name == a.set->names[k] ? 1 : i < a.column ? 2 : -1;
+        if (kind < 0) continue;
+        found[kind] = i;
+        ++counts[kind];
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        if (counts[kind] > 0) {
+            *ambiguous = counts[kind] > 1;
+            return found[kind];
         }
     }
-    if (namedCount > 0) {
-        *ambiguous = namedCount > 1;
-        return named;
-    }
-    *ambiguous = beforeCount > 1;
-    return before;
+    *ambiguous = false;
+    return -1;
 }
 
 // Smallest number of bytes one row of the element can occupy in a binary file: every declared

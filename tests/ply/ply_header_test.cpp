@@ -319,7 +319,12 @@ TEST(PlyHeader, LinksColumnsToMergedProperties) {
          "property list uchar int vertex_indices\nproperty list uchar float texcoord\n"
          "property uchar face_type\n",
          "NNP_LIST_UCHAR_INT NNP_VERTEX_INDICES", "vertex_indices:0.0 texcoord:- face_type:-"},
-        {"two_unnamed_candidates", floats({"px", "intensity", "py", "pz"}), "", ""},
+        // Components named like their last one are found before any other candidate.
+        {"named_like_the_last", floats({"px", "py", "intensity", "pz"}), "NNP_FLOAT NNP_POSITION",
+         "px:0.0 py:0.1 intensity:- pz:0.2"},
+        {"normals_named_like_the_last", floats({"intensity", "normal_x", "normal_y", "normal_z"}),
+         "NNP_FLOAT NNP_POSITION", "intensity:- normal_x:0.0 normal_y:0.1 normal_z:0.2"},
+        {"two_unnamed_candidates", floats({"x", "intensity", "opacity", "z"}), "", ""},
         {"two_named_candidates", floats({"x", "x", "y", "z"}), "", ""},
     };
     for (const Case& c : cases) {
