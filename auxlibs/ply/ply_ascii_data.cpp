@@ -34,8 +34,10 @@ struct AsciiStep {
     AsciiValueKind kind = kSigned32;      // values (a list's items) as a target reads them
     AsciiValueKind skipKind = kSigned32;  // as they are passed over
     AsciiCountRule countRule = kCountWhole;
-    int rows = -1;  // index of the taking target's rows; -1: passed over
+    int values = 0;  // values of a scalar run (a list: its count)
+    int rows = -1;   // index of the taking target's rows; -1: passed over
     int component = 0;
+    bool floatTarget = false;
     bool commits = false;  // the last step of its target in a row
 };
 
@@ -78,7 +80,8 @@ AsciiCountRule CountRule(const PlyProperty& list, bool read) {
 }
 
 std::vector<AsciiStep> PlanAsciiRow(const PlyElement& element, const std::vector<int>& rowsOf,
-                                    size_t targetCount) {
+                                    const std::vector<PlyTargetRows>& targets) {
+    const size_t targetCount = targets.size();
     std::vector<AsciiStep> steps;
     for (const PlyColumn& c : element.columns) {
         const PlyProperty& d = c.declared;
@@ -89,7 +92,20 @@ std::vector<AsciiStep> PlanAsciiRow(const PlyElement& element, const std::vector
         int valueType = step.list ? d.itemType : d.type;
         step.kind = ValueKind(valueType);
         step.skipKind = SkipKind(valueType);
+        step.values = step.list ? 0 : 1;
         if (step.list) step.countRule = CountRule(d, step.rows >= 0);
+        if (step.rows >= 0)
+            step.floatTarget = targets[step.rows].target->valueType == NNP_TARGET_FLOAT;
+        // Neighbouring values scanned alike and bound for neighbouring slots are one run.
+        if (!step.list && !steps.empty()) {
+            AsciiStep& last = steps.back();
+            bool alike = step.rows < 0 ? last.skipKind == step.skipKind : last.kind == step.kind;
+            if (!last.list && last.rows == step.rows && alike &&
+                (step.rows < 0 || step.component == last.component + last.values)) {
+                last.values += 1;
+                continue;
+            }
+        }
         steps.push_back(step);
     }
     for (size_t r = 0; r < targetCount; ++r) {
@@ -184,32 +200,53 @@ bool ScanListCount(PlyStream& stream, AsciiCountRule rule, int64_t* items) {
     return true;
 }
 
-// Scans one value group; a target's values go to the slots of its current row.
-bool RunAsciiStep(PlyStream& stream, const AsciiStep& step, std::vector<PlyTargetRows>& rows) {
-    PlyTargetRows* t = step.rows >= 0 ? &rows[step.rows] : nullptr;
-    int64_t n = 1;
+inline void StoreValue(const AsciiStep& step, const AsciiValue& v, char* slot) {
+    if (step.floatTarget) {
+        float f = Convert<float>(step.kind, v);
+        memcpy(slot, &f, 4);
+    } else {
+        int32_t k = Convert<int32_t>(step.kind, v);
+        memcpy(slot, &k, 4);
+    }
+}
+
+// Scans one run of values or one list; a target's values go to the slots of its current row.
+inline bool RunAsciiStep(PlyStream& stream, const AsciiStep& step,
+                         std::vector<PlyTargetRows>& rows) {
+    int64_t n = step.values;
     if (step.list && !ScanListCount(stream, step.countRule, &n)) return false;
-    const int64_t slots = t ? static_cast<int64_t>(t->stride / 4) - step.component : 0;
-    const AsciiValueKind kind = t ? step.kind : step.skipKind;
-    for (int64_t i = 0; i < n; ++i) {
-        AsciiValue v;
-        if (!ScanValue(stream, kind, &v)) return false;
-        if (i < slots) {
-            char* slot = t->row.data() + 4 * (step.component + i);
-            if (t->target->valueType == NNP_TARGET_FLOAT) {
-                float f = Convert<float>(kind, v);
-                memcpy(slot, &f, 4);
-            } else {
-                int32_t k = Convert<int32_t>(kind, v);
-                memcpy(slot, &k, 4);
-            }
+    AsciiValue v;
+    if (step.rows < 0) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (!ScanValue(stream, step.skipKind, &v)) return false;
+        }
+        return true;
+    }
+    PlyTargetRows& t = rows[step.rows];
+    const int64_t slots = static_cast<int64_t>(t.stride / 4) - step.component;
+    char* out = t.row.data() + 4 * static_cast<size_t>(std::max(step.component, 0));
+    if (step.kind == kSingle && step.floatTarget) {
+        // Floats into a float target and 32-bit integers into an int target keep their bits.
+        for (int64_t i = 0; i < n; ++i) {
+            float f;
+            if (!ScanAsciiFloat(stream, &f)) return false;
+            if (i < slots) memcpy(out + 4 * i, &f, 4);
+        }
+    } else if ((step.kind == kSigned32 || step.kind == kUnsigned32) && !step.floatTarget) {
+        for (int64_t i = 0; i < n; ++i) {
+            uint32_t bits;
+            if (!ScanAsciiInteger(stream, step.kind == kUnsigned32, &bits)) return false;
+            if (i < slots) memcpy(out + 4 * i, &bits, 4);
+        }
+    } else {
+        for (int64_t i = 0; i < n; ++i) {
+            if (!ScanValue(stream, step.kind, &v)) return false;
+            if (i < slots) StoreValue(step, v, out + 4 * i);
         }
     }
-    if (t) {
-        int64_t kept = std::min(n, std::max<int64_t>(slots, 0));
-        if (kept > 0) t->filled = std::max(t->filled, step.component + static_cast<int>(kept));
-        if (step.commits) CommitTargetRow(*t);
-    }
+    int64_t kept = std::min(n, std::max<int64_t>(slots, 0));
+    if (kept > 0) t.filled = std::max(t.filled, step.component + static_cast<int>(kept));
+    if (step.commits) CommitTargetRow(t);
     return true;
 }
 
@@ -220,7 +257,7 @@ void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
     if (stream.stopped) return;
     std::vector<int> rowsOf;
     std::vector<PlyTargetRows> rows = StartTargetRows(TakingTargets(element, targets), &rowsOf);
-    std::vector<AsciiStep> steps = PlanAsciiRow(element, rowsOf, rows.size());
+    std::vector<AsciiStep> steps = PlanAsciiRow(element, rowsOf, rows);
     for (int row = 0; row < element.count && !stream.stopped; ++row) {
         for (const AsciiStep& step : steps) {
             if (!RunAsciiStep(stream, step, rows)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ply.h"
@@ -73,7 +74,18 @@ struct PlyTargetRows {
 std::vector<PlyTargetRows> StartTargetRows(const std::vector<PlyTarget*>& taking,
                                            std::vector<int>* index);
 // Stores the gathered row (the first `filled` slots) and moves to the next row.
-void CommitTargetRow(PlyTargetRows& rows);
+inline void CommitTargetRow(PlyTargetRows& rows) {
+    if (rows.left > 0) {
+        if (rows.filled == 3) {
+            memcpy(rows.next, rows.row.data(), 12);
+        } else if (rows.filled > 0) {
+            memcpy(rows.next, rows.row.data(), 4 * static_cast<size_t>(rows.filled));
+        }
+        rows.next += rows.stride;
+        rows.left -= 1;
+    }
+    rows.filled = 0;
+}
 // Adds the rows stored to each target's `written`.
 void FinishTargetRows(const std::vector<PlyTargetRows>& rows);
 

@@ -106,16 +106,6 @@ std::vector<PlyTargetRows> StartTargetRows(const std::vector<PlyTarget*>& taking
     return all;
 }
 
-void CommitTargetRow(PlyTargetRows& rows) {
-    if (rows.left > 0) {
-        if (rows.filled > 0)
-            memcpy(rows.next, rows.row.data(), 4 * static_cast<size_t>(rows.filled));
-        rows.next += rows.stride;
-        rows.left -= 1;
-    }
-    rows.filled = 0;
-}
-
 void FinishTargetRows(const std::vector<PlyTargetRows>& all) {
     for (const PlyTargetRows& rows : all) {
         if (rows.startLeft > 0) {
