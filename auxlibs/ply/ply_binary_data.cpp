@@ -332,6 +332,30 @@ const char* RunListRowsUnchecked(const BinaryStep& step, PlyTargetRows& t, const
     return p;
 }
 
+// A run of rows holding one list with a count wider than a byte that a target takes (faces as
+// list int int): every row is checked to lie in the buffer before it is read. Stops at the first
+// row that does not.
+const char* RunWideListRows(const BinaryStep& step, PlyTargetRows& t, const char* p,
+                            const char* end, int* row, int count, bool bigEndian) {
+    const int slots = Slots(t) - step.component;
+    const size_t countSize = step.countSize;
+    int r = *row;
+    for (; r < count && static_cast<size_t>(end - p) >= countSize; ++r) {
+        uint64_t items = ListItems(step, p, bigEndian);
+        uint64_t bytes = countSize + items * step.valueSize;
+        if (bytes > static_cast<uint64_t>(end - p)) break;
+        if (t.left > 0) {
+            int n = static_cast<int>(std::min<uint64_t>(items, std::max(slots, 0)));
+            if (n > 0) StoreGroup(step, t.next + 4 * step.component, p + countSize, n);
+            t.next += t.stride;
+            t.left -= 1;
+        }
+        p += bytes;
+    }
+    *row = r;
+    return p;
+}
+
 // One value group near the end of the file, or of a row whose size is not bounded; its values
 // are gathered in the target's row and stored with the target's last group of the row. False
 // when the file ends inside it.
@@ -401,6 +425,25 @@ void RunRows(PlyStream& stream, const PlyElement& element, const std::vector<Bin
                 for (; row < element.count && p <= last; ++row) p = RunRowUnchecked(steps, rows, p);
             }
             stream.pos = p - stream.buffer.data();
+        }
+    }
+    if (!byteCounts && steps.size() == 1 && steps[0].rows >= 0) {
+        PlyTargetRows& t = rows[steps[0].rows];
+        while (row < element.count && !stream.stopped) {
+            EnsurePlyBytes(stream, stream.buffer.size() / 4);  // short at the end of the file
+            const int before = row;
+            const char* p = stream.buffer.data() + stream.pos;
+            p = RunWideListRows(steps[0], t, p, stream.buffer.data() + stream.end, &row,
+                                element.count, stream.bigEndian);
+            stream.pos = p - stream.buffer.data();
+            // A row longer than what is buffered, or the end of the file.
+            if (row == before && row < element.count) {
+                if (!RunBinaryStep(stream, steps[0], rows)) {
+                    stream.stopped = true;
+                    return;
+                }
+                ++row;
+            }
         }
     }
     // The rest, one value group at a time, up to the end of the file.

@@ -621,6 +621,50 @@ TEST(PlyData, TargetsNeverStorePastTheirCapacity) {
     }
 }
 
+// Faces with int counts over more than one block, one of them longer than a block,
+// then a vertex, in both byte orders; the last case ends inside the long face.
+TEST(PlyData, WideCountFacesAcrossBlocks) {
+    const int faces = 90000, longFace = 45000, longItems = 300000;
+    for (int variant = 0; variant < 3; ++variant) {
+        const bool big = variant == 1, truncated = variant == 2;
+        std::string data;
+        std::vector<int32_t> expected;
+        for (int f = 0; f < faces; ++f) {
+            int items = f == longFace ? longItems : 3 + f % 3;
+            data += Int32Bytes(items, big);
+            for (int i = 0; i < items; ++i) data += Int32Bytes(f + i, big);
+            if (!truncated || f < longFace) {
+                for (int i = 0; i < 3; ++i) expected.push_back(f + i);
+            }
+        }
+        data += Floats({1, 2, 3}, big);
+        if (truncated) data.resize(data.find(Int32Bytes(longItems, false)) + 4 * 1000);
+        std::string elements = "element face " + std::to_string(faces) +
+                               "\nproperty list int int vertex_indices\nelement vertex 1\n" + kXyz;
+        std::string path = WriteTestFile("wide_faces", Binary(big, elements, data));
+        std::vector<int32_t> indices(3 * faces, -7), referenceIndices(3 * faces, -7);
+        std::vector<float> position(3, -7), referencePosition(3, -7);
+        std::vector<PlyTarget> vertex = {MakeFloatTarget(NNP_POSITION, position.data(), 3, 1)};
+        std::vector<PlyTarget> face = {MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, faces)};
+        std::vector<PlyTarget> referenceVertex = {
+            MakeFloatTarget(NNP_POSITION, referencePosition.data(), 3, 1)};
+        std::vector<PlyTarget> referenceFace = {
+            MakeIntTarget(NNP_VERTEX_INDICES, referenceIndices.data(), 3, faces)};
+        ASSERT_TRUE(ReadPlyData(path.c_str(), vertex, face));
+        ASSERT_TRUE(ReferenceReadPlyData(path.c_str(), referenceVertex, referenceFace));
+        const int rows = truncated ? longFace : faces;
+        EXPECT_EQ(face[0].written, rows) << variant;
+        EXPECT_EQ(vertex[0].written, truncated ? 0 : 1) << variant;
+        expected.resize(3 * faces, -7);
+        EXPECT_TRUE(indices == expected) << variant;
+        EXPECT_EQ(position, truncated ? std::vector<float>(3, -7) : std::vector<float>({1, 2, 3}))
+            << variant;
+        EXPECT_EQ(referenceFace[0].written, face[0].written) << variant;
+        EXPECT_TRUE(referenceIndices == indices) << variant;
+        EXPECT_EQ(referencePosition, position) << variant;
+    }
+}
+
 TEST(PlyData, SwapBytesReversesEachValue) {
     unsigned char bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
     SwapBytes(2, bytes, 4);
