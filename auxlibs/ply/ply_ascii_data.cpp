@@ -224,7 +224,7 @@ inline bool RunAsciiStep(PlyStream& stream, const AsciiStep& step,
     }
     PlyTargetRows& t = rows[step.rows];
     const int64_t slots = static_cast<int64_t>(t.stride / 4) - step.component;
-    char* out = t.row.data() + 4 * static_cast<size_t>(std::max(step.component, 0));
+    char* out = slots > 0 ? t.row.data() + 4 * static_cast<size_t>(step.component) : nullptr;
     if (step.kind == kSingle && step.floatTarget) {
         // Floats into a float target and 32-bit integers into an int target keep their bits.
         for (int64_t i = 0; i < n; ++i) {

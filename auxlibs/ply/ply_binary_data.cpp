@@ -270,7 +270,8 @@ size_t RunFixedRowsUnchecked(const std::vector<BinaryStep>& steps, std::vector<P
     };
     size_t offset = 0;
     for (const BinaryStep& step : steps) {
-        if (step.stored > 0) {
+        // A target that is full, or of no capacity, may have no array to point into.
+        if (step.stored > 0 && storedRows(rows[step.rows]) > 0) {
             const PlyTargetRows& t = rows[step.rows];
             const size_t stored = storedRows(t);
             const int n = step.stored;
