@@ -475,6 +475,22 @@ std::vector<DataCase> DataCases() {
          true,
          {1},
          {{1, 2, 3}}},
+        // A skipped ASCII element's line is one row however long it is.
+        {"long_line_in_skipped_element",
+         [] {
+             std::string properties, row;
+             for (int i = 0; i < 1100; ++i) {
+                 properties += "property float p" + std::to_string(i) + "\n";
+                 row += " 0.5";
+             }
+             return Ascii("element material 1\n" + properties + "element vertex 1\n" + kXyz,
+                          row + "\n1 2 3\n");
+         }(),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
         {"count_beyond_int",
          Ascii("element vertex 4294967297\n" + kXyz, "1 2 3\n"),
          {kPosition},
