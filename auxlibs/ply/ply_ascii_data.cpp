@@ -34,7 +34,7 @@ struct AsciiStep {
     AsciiValueKind kind = kSigned32;      // values (a list's items) as a target reads them
     AsciiValueKind skipKind = kSigned32;  // as they are passed over
     AsciiCountRule countRule = kCountWhole;
-    int values = 0;  // values of a scalar run (a list: its count)
+    int values = 0;  // values of a scalar run; 0 for a list
     int rows = -1;   // index of the taking target's rows; -1: passed over
     int component = 0;
     bool floatTarget = false;
