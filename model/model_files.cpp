@@ -91,11 +91,13 @@ std::string ElementProblem(const PlyHeader& header, const char* name) {
 }
 
 PlyTarget FloatTarget(int entity, std::vector<float>& rows, int components) {
-    return MakeFloatTarget(entity, rows.data(), components);
+    return MakeFloatTarget(entity, rows.data(), components,
+                           static_cast<int>(rows.size() / components));
 }
 
 PlyTarget IntTarget(int entity, std::vector<int32_t>& rows, int components) {
-    return MakeIntTarget(entity, rows.data(), components);
+    return MakeIntTarget(entity, rows.data(), components,
+                         static_cast<int>(rows.size() / components));
 }
 
 bool ReadEveryRow(const std::string& path, const PlyHeader& header,

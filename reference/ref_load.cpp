@@ -31,11 +31,12 @@ static bool ReadPositions(const std::string& path, std::vector<float>& positions
         return false;
     }
     positions.assign(3 * static_cast<size_t>(vertexCount), 0.0f);
-    std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3)};
+    std::vector<PlyTarget> vertexTargets = {
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertexCount)};
     std::vector<PlyTarget> faceTargets;
     if (faces) {
         faces->assign(3 * static_cast<size_t>(faceCount), 0);
-        faceTargets.push_back(MakeIntTarget(NNP_VERTEX_INDICES, faces->data(), 3));
+        faceTargets.push_back(MakeIntTarget(NNP_VERTEX_INDICES, faces->data(), 3, faceCount));
     }
     if (!ReadPlyData(path.c_str(), vertexTargets, faceTargets)) {
         std::fprintf(stderr, "%s: unreadable element data\n", path.c_str());

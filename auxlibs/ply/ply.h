@@ -28,7 +28,15 @@ enum PlyType {
     NNP_LIST_CHAR_UINT = 0x2000,
     NNP_LIST_UCHAR_INT = 0x4000,
     NNP_LIST_CHAR_INT = 0x8000,
+    // Any other list of two scalar types (list int int, list uchar float, list uint uint, ...);
+    // the property's countType and itemType say which.
+    NNP_LIST_OTHER = 0x10000,
 };
+
+// Every list type is at least NNP_LIST_UCHAR_UINT, every scalar type below it.
+inline bool IsPlyList(int type) {
+    return type >= NNP_LIST_UCHAR_UINT;
+}
 
 enum PlyEntity {
     NNP_OTHER = 0,
@@ -62,12 +70,31 @@ enum PlyValueType {
 struct PlyProperty {
     int type = NNP_UNKNOWN_TYPE;
     int entity = NNP_OTHER;
+    // Lists only: the scalar types of the count and of the items (NNP_UNKNOWN_TYPE otherwise),
+    // for the four named list types too.
+    int countType = NNP_UNKNOWN_TYPE;
+    int itemType = NNP_UNKNOWN_TYPE;
+};
+
+// One property line as the file declares it, before merging: what each row holds, in file
+// order. The data reader walks these, so that every declared value is read or stepped over
+// by its own type at its own place.
+struct PlyColumn {
+    std::string name;      // lower-case
+    PlyProperty declared;  // the entity is the name's classification
+    // Index in the element's merged properties of the property this column's value belongs
+    // to, and its place among that property's values; -1 when no merged property reads it
+    // (a component the merge drops, or one whose companions are missing). A merged property
+    // that no column belongs to holds no values and is never given to a target.
+    int merged = -1;
+    int component = 0;
 };
 
 struct PlyElement {
-    std::string name;  // lower-case
-    int count = 0;     // rows as written in the header
-    std::vector<PlyProperty> properties;
+    std::string name;                     // lower-case
+    int count = 0;                        // rows as written in the header
+    std::vector<PlyProperty> properties;  // merged
+    std::vector<PlyColumn> columns;       // declared
 };
 
 struct PlyHeader {
@@ -81,40 +108,47 @@ struct PlyHeader {
     std::vector<PlyElement> elements;
 };
 
-// One requested entity of one element: row r is stored at data[r*components ...].
-// The array must hold the element's count rows; the reader never stores more.
+// One requested entity of one element: row r is stored at data[r*components ...]. The array
+// holds capacity rows, as its owner sized it; the reader never stores more, whatever the file
+// says by the time it is read. A target takes at most one property of a row (the first one
+// with its entity that no earlier target took), so that row r always lands at index r.
 struct PlyTarget {
     int written = 0;
     int entity = NNP_OTHER;
     void* data = nullptr;
     int valueType = NNP_TARGET_FLOAT;
     int components = 0;
+    int capacity = 0;  // rows
 };
 
-inline PlyTarget MakeFloatTarget(int entity, float* data, int components) {
+inline PlyTarget MakeFloatTarget(int entity, float* data, int components, int capacity) {
     PlyTarget t;
     t.entity = entity;
     t.data = data;
     t.valueType = NNP_TARGET_FLOAT;
     t.components = components;
+    t.capacity = capacity;
     return t;
 }
 
-inline PlyTarget MakeIntTarget(int entity, int32_t* data, int components) {
+inline PlyTarget MakeIntTarget(int entity, int32_t* data, int components, int capacity) {
     PlyTarget t;
     t.entity = entity;
     t.data = data;
     t.valueType = NNP_TARGET_INT32;
     t.components = components;
+    t.capacity = capacity;
     return t;
 }
 
 PlyHeader ReadPlyHeader(const char* path);
 int ElementCount(const PlyHeader& header, const char* name);
+// Bytes of one stored value; for a list, of its count.
 int PlyTypeSize(const PlyProperty& property);
 int ComponentCount(const PlyProperty& property);
 
 // Reads the "vertex" rows into vertexTargets and the "face" rows into faceTargets (which may
-// be empty); every other element is skipped. False on a header error or a failed reopen.
+// be empty); every other element is skipped. The header is parsed from the same open file as
+// the data. False when the file cannot be opened or its header is refused.
 bool ReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
                  std::vector<PlyTarget>& faceTargets);

@@ -1,14 +1,15 @@
-// ASCII element rows: the scan format of every property is chosen once per element, then the
-// values are scanned from the block buffer. A value group is stored only when all its values
-// were read; the first value that cannot be read stops the reading of the file.
+// ASCII element rows: the scan format of every declared value is chosen once per element, then
+// the values are scanned from the block buffer into the rows of their targets. A target's row
+// is stored once its last value of the row has been read; the first value that cannot be read
+// stops the reading of the file.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "ply_convert.h"
 #include "ply_steps.h"
 
 namespace {
-
-constexpr int kMaxListItems = 255;
 
 // What one scanned value keeps, per the property type.
 enum AsciiValueKind {
@@ -20,20 +21,30 @@ enum AsciiValueKind {
     kDouble,      // "%lf"
 };
 
+// How the count of a list is scanned and turned into a number of items.
+enum AsciiCountRule {
+    kCountLow8Unsigned,  // "%u", low 8 bits: a uchar count of the four named lists, read
+    kCountLow8Signed,    // "%d", low 8 bits signed: a char count of the four named lists, read
+    kCountWhole,         // "%d", the whole integer: any other integer count, read or skipped
+    kCountReal,          // "%f", truncated: a float or double count
+};
+
 struct AsciiStep {
     bool list = false;
-    bool unsignedCount = false;  // uchar-count lists: the count is scanned with "%u"
-    AsciiValueKind kind = kSigned32;
-    int values = 0;
-    PlyTarget* target = nullptr;  // null: skipped
+    AsciiValueKind kind = kSigned32;      // values (a list's items) as a target reads them
+    AsciiValueKind skipKind = kSigned32;  // as they are passed over
+    AsciiCountRule countRule = kCountWhole;
+    int values = 0;  // values of a scalar run; 0 for a list
+    int rows = -1;   // index of the taking target's rows; -1: passed over
+    int component = 0;
+    bool floatTarget = false;
+    bool commits = false;  // the last step of its target in a row
 };
 
 AsciiValueKind ValueKind(int type) {
     switch (type) {
         case NNP_UCHAR:
         case NNP_UINT:
-        case NNP_LIST_UCHAR_UINT:
-        case NNP_LIST_CHAR_UINT:
             return kUnsigned32;
         case NNP_SHORT:
             return kSigned16;
@@ -48,16 +59,62 @@ AsciiValueKind ValueKind(int type) {
     }
 }
 
-std::vector<AsciiStep> PlanAsciiRow(const PlyElement& element, std::vector<PlyTarget>& targets) {
+AsciiValueKind SkipKind(int type) {
+    switch (type) {
+        case NNP_FLOAT:
+        case NNP_DOUBLE:
+            return kSingle;
+        case NNP_UCHAR:
+        case NNP_USHORT:
+        case NNP_UINT:
+            return kUnsigned32;
+        default:
+            return kSigned32;
+    }
+}
+
+AsciiCountRule CountRule(const PlyProperty& list, bool read) {
+    if (list.countType == NNP_FLOAT || list.countType == NNP_DOUBLE) return kCountReal;
+    if (list.type == NNP_LIST_OTHER || !read) return kCountWhole;
+    return list.countType == NNP_UCHAR ? kCountLow8Unsigned : kCountLow8Signed;
+}
+
+std::vector<AsciiStep> PlanAsciiRow(const PlyElement& element, const std::vector<int>& rowsOf,
+                                    const std::vector<PlyTargetRows>& targets) {
+    const size_t targetCount = targets.size();
     std::vector<AsciiStep> steps;
-    for (const PlyProperty& p : element.properties) {
+    for (const PlyColumn& c : element.columns) {
+        const PlyProperty& d = c.declared;
         AsciiStep step;
-        step.list = p.type >= NNP_LIST_UCHAR_UINT;
-        step.unsignedCount = p.type == NNP_LIST_UCHAR_UINT || p.type == NNP_LIST_UCHAR_INT;
-        step.kind = ValueKind(p.type);
-        step.values = step.list ? 0 : ComponentCount(p);
-        step.target = FirstTakingTarget(p, targets);
+        step.rows = c.merged >= 0 ? rowsOf[c.merged] : -1;
+        step.component = c.component;
+        step.list = IsPlyList(d.type);
+        int valueType = step.list ? d.itemType : d.type;
+        step.kind = ValueKind(valueType);
+        step.skipKind = SkipKind(valueType);
+        step.values = step.list ? 0 : 1;
+        if (step.list) step.countRule = CountRule(d, step.rows >= 0);
+        if (step.rows >= 0)
+            step.floatTarget = targets[step.rows].target->valueType == NNP_TARGET_FLOAT;
+        // Neighbouring values scanned alike and bound for neighbouring slots are one run.
+        if (!step.list && !steps.empty()) {
+            AsciiStep& last = steps.back();
+            bool alike = step.rows < 0 ? last.skipKind == step.skipKind : last.kind == step.kind;
+            if (!last.list && last.rows == step.rows && alike &&
+                (step.rows < 0 || step.component == last.component + last.values)) {
+                last.values += 1;
+                continue;
+            }
+        }
         steps.push_back(step);
+    }
+    for (size_t r = 0; r < targetCount; ++r) {
+        for (size_t i = steps.size(); i-- > 0;) {
+            if (steps[i].rows == static_cast<int>(r)) {
+                steps[i].commits = true;
+                break;
+            }
+        }
     }
     return steps;
 }
@@ -119,78 +176,97 @@ int32_t Convert<int32_t>(AsciiValueKind kind, const AsciiValue& v) {
     }
 }
 
-// Scans a group of n values and stores the first ones in the target's next row.
-bool ReadAsciiValues(PlyStream& stream, const AsciiStep& step, int n, int capacity) {
-    AsciiValue values[kMaxListItems];
-    for (int i = 0; i < n; ++i) {
-        if (!ScanValue(stream, step.kind, &values[i])) return false;
+// Items of a list; a count that is no whole non-negative number gives none.
+bool ScanListCount(PlyStream& stream, AsciiCountRule rule, int64_t* items) {
+    uint32_t bits = 0;
+    if (rule == kCountReal) {
+        float count = 0;
+        if (!ScanAsciiFloat(stream, &count)) return false;
+        *items =
+            count > 0 ? static_cast<int64_t>(std::min(std::trunc(double(count)), 2147483647.0)) : 0;
+        return true;
     }
-    PlyTarget& t = *step.target;
-    if (t.written >= capacity) return true;  // never more rows than the caller sized for
-    int kept = std::min(n, t.components);
-    size_t base = static_cast<size_t>(t.written) * t.components;
-    if (t.valueType == NNP_TARGET_FLOAT) {
-        float* out = static_cast<float*>(t.data) + base;
-        for (int i = 0; i < kept; ++i) out[i] = Convert<float>(step.kind, values[i]);
+    if (!ScanAsciiInteger(stream, rule == kCountLow8Unsigned, &bits)) return false;
+    switch (rule) {
+        case kCountLow8Unsigned:
+            *items = bits & 0xFF;
+            break;
+        case kCountLow8Signed:
+            *items = std::max(0, int(static_cast<int8_t>(bits & 0xFF)));
+            break;
+        default:
+            *items = std::max(0, static_cast<int32_t>(bits));
+    }
+    return true;
+}
+
+inline void StoreValue(const AsciiStep& step, const AsciiValue& v, char* slot) {
+    if (step.floatTarget) {
+        float f = Convert<float>(step.kind, v);
+        memcpy(slot, &f, 4);
     } else {
-        int32_t* out = static_cast<int32_t*>(t.data) + base;
-        for (int i = 0; i < kept; ++i) out[i] = Convert<int32_t>(step.kind, values[i]);
+        int32_t k = Convert<int32_t>(step.kind, v);
+        memcpy(slot, &k, 4);
     }
-    t.written += 1;
-    return true;
 }
 
-bool OfferAsciiProperty(PlyStream& stream, const AsciiStep& step, int capacity, bool* ok) {
-    if (!step.target) return false;
-    int n = step.values;
-    if (step.list) {
-        uint32_t count = 0;
-        if (!ScanAsciiInteger(stream, step.unsignedCount, &count)) {
-            *ok = false;
-            return true;
-        }
-        // Reduced to 8 bits; a negative char count is no items.
-        n = step.unsignedCount ? int(count & 0xFF)
-                               : std::max(0, int(static_cast<int8_t>(count & 0xFF)));
-    }
-    *ok = ReadAsciiValues(stream, step, n, capacity);
-    return true;
-}
-
-// Scans and discards one value group; a list count is the full integer.
-bool SkipAsciiProperty(PlyStream& stream, const AsciiStep& step) {
+// Scans one run of values or one list; a target's values go to the slots of its current row.
+inline bool RunAsciiStep(PlyStream& stream, const AsciiStep& step,
+                         std::vector<PlyTargetRows>& rows) {
+    int64_t n = step.values;
+    if (step.list && !ScanListCount(stream, step.countRule, &n)) return false;
     AsciiValue v;
-    AsciiValueKind skipKind = step.kind == kDouble ? kSingle : step.kind;
-    if (!step.list) {
-        for (int i = 0; i < step.values; ++i) {
-            if (!ScanValue(stream, skipKind, &v)) return false;
+    if (step.rows < 0) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (!ScanValue(stream, step.skipKind, &v)) return false;
         }
         return true;
     }
-    uint32_t count = 0;
-    if (!ScanAsciiInteger(stream, false, &count)) return false;
-    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) {
-        if (!ScanValue(stream, step.kind, &v)) return false;
+    PlyTargetRows& t = rows[step.rows];
+    const int64_t slots = static_cast<int64_t>(t.stride / 4) - step.component;
+    char* out = slots > 0 ? t.row.data() + 4 * static_cast<size_t>(step.component) : nullptr;
+    if (step.kind == kSingle && step.floatTarget) {
+        // Floats into a float target and 32-bit integers into an int target keep their bits.
+        for (int64_t i = 0; i < n; ++i) {
+            float f;
+            if (!ScanAsciiFloat(stream, &f)) return false;
+            if (i < slots) memcpy(out + 4 * i, &f, 4);
+        }
+    } else if ((step.kind == kSigned32 || step.kind == kUnsigned32) && !step.floatTarget) {
+        for (int64_t i = 0; i < n; ++i) {
+            uint32_t bits;
+            if (!ScanAsciiInteger(stream, step.kind == kUnsigned32, &bits)) return false;
+            if (i < slots) memcpy(out + 4 * i, &bits, 4);
+        }
+    } else {
+        for (int64_t i = 0; i < n; ++i) {
+            if (!ScanValue(stream, step.kind, &v)) return false;
+            if (i < slots) StoreValue(step, v, out + 4 * i);
+        }
     }
+    int64_t kept = std::min(n, std::max<int64_t>(slots, 0));
+    if (kept > 0) t.filled = std::max(t.filled, step.component + static_cast<int>(kept));
+    if (step.commits) CommitTargetRow(t);
     return true;
 }
 
 }  // namespace
 
 void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
-                          std::vector<PlyTarget>& targets, int capacity) {
-    std::vector<AsciiStep> steps = PlanAsciiRow(element, targets);
+                          std::vector<PlyTarget>& targets) {
+    if (stream.stopped) return;
+    std::vector<int> rowsOf;
+    std::vector<PlyTargetRows> rows = StartTargetRows(TakingTargets(element, targets), &rowsOf);
+    std::vector<AsciiStep> steps = PlanAsciiRow(element, rowsOf, rows);
     for (int row = 0; row < element.count && !stream.stopped; ++row) {
         for (const AsciiStep& step : steps) {
-            bool ok = true;
-            if (!OfferAsciiProperty(stream, step, capacity, &ok))
-                ok = SkipAsciiProperty(stream, step);
-            if (!ok) {
+            if (!RunAsciiStep(stream, step, rows)) {
                 stream.stopped = true;
-                return;
+                break;
             }
         }
     }
+    FinishTargetRows(rows);
 }
 
 void SkipAsciiElement(PlyStream& stream, const PlyElement& element) {

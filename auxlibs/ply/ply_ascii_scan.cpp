@@ -149,13 +149,15 @@ bool ScanAsciiDouble(PlyStream& stream, double* value) {
 }
 
 bool SkipAsciiLine(PlyStream& stream) {
-    const size_t limit = kPlyLineBufferSize - 1;
-    FillPlyStream(stream, limit);  // short at the end of the file, which is fine
-    size_t available = stream.end - stream.pos;
-    if (available == 0) return false;
-    size_t n = available < limit ? available : limit;
-    const char* begin = stream.buffer.data() + stream.pos;
-    const void* newline = memchr(begin, '\n', n);
-    stream.pos += newline ? static_cast<const char*>(newline) - begin + 1 : n;
-    return true;
+    if (!EnsurePlyBytes(stream, 1)) return false;
+    for (;;) {
+        const char* begin = stream.buffer.data() + stream.pos;
+        const void* newline = memchr(begin, '\n', stream.end - stream.pos);
+        if (newline) {
+            stream.pos += static_cast<const char*>(newline) - begin + 1;
+            return true;
+        }
+        stream.pos = stream.end;
+        if (!FillPlyStream(stream, 1)) return true;  // the last line ends the file
+    }
 }

@@ -7,11 +7,11 @@
 namespace {
 
 void ReadElementRows(PlyStream& stream, const PlyElement& element, std::vector<PlyTarget>& targets,
-                     bool binary, int capacity) {
+                     bool binary) {
     if (binary) {
-        ReadBinaryElementRows(stream, element, targets, capacity);
+        ReadBinaryElementRows(stream, element, targets);
     } else {
-        ReadAsciiElementRows(stream, element, targets, capacity);
+        ReadAsciiElementRows(stream, element, targets);
     }
 }
 
@@ -27,24 +27,24 @@ void SkipElement(PlyStream& stream, const PlyElement& element, bool binary) {
 
 bool ReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
                  std::vector<PlyTarget>& faceTargets) {
-    PlyHeader header = ReadPlyHeader(path);
-    if (header.error != NNP_READ_OK) return false;
+    // One open file for header and data: what is read is what the header just parsed describes.
+    // The targets bring their own capacities, so a file that changed since the caller sized
+    // them cannot make the reader store more.
     FILE* file = fopen(path, "rb");
     if (!file) return false;
-    char line[kPlyLineBufferSize];
-    while (fgets(line, sizeof line, file) && strncmp(line, "end_header", 10) != 0) {
+    int64_t dataStart = 0;
+    PlyHeader header = ParsePlyHeader(file, &dataStart);
+    if (header.error != NNP_READ_OK || fseeko(file, dataStart, SEEK_SET) != 0) {
+        fclose(file);
+        return false;
     }
     PlyStream stream;
     OpenPlyStream(stream, file, header.bigEndian);
-    // Callers size their arrays with ElementCount, so no target stores more rows than that,
-    // even when the file repeats an element.
-    const int vertexCapacity = ElementCount(header, "vertex");
-    const int faceCapacity = ElementCount(header, "face");
     for (const PlyElement& element : header.elements) {
         if (element.name == "vertex" && !vertexTargets.empty()) {
-            ReadElementRows(stream, element, vertexTargets, header.binary, vertexCapacity);
+            ReadElementRows(stream, element, vertexTargets, header.binary);
         } else if (element.name == "face" && !faceTargets.empty()) {
-            ReadElementRows(stream, element, faceTargets, header.binary, faceCapacity);
+            ReadElementRows(stream, element, faceTargets, header.binary);
         } else {
             SkipElement(stream, element, header.binary);
         }

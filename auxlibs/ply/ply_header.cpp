@@ -1,9 +1,12 @@
-// Header parsing: lines are read with fgets into a 4096-byte buffer, so a longer line arrives in
-// pieces of at most 4095 characters and every piece is treated as a line of its own.
+// Header parsing: lines are read whole into a 4096-byte buffer; of a longer line only the first
+// 4095 characters are kept and examined, the rest of it is passed over.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,22 +17,30 @@
 namespace {
 
 // The header lines of one open file, one at a time. The offset after the first line that begins
-// with "end_header" is kept: the data reader starts there.
+// with "end_header" is kept: the data start there.
 struct HeaderLines {
     FILE* file = nullptr;
     char line[kPlyLineBufferSize] = {};
     bool atEnd = false;
-    long dataStart = -1;
+    int64_t dataStart = -1;
 };
 
 bool NextHeaderLine(HeaderLines& lines) {
-    if (!fgets(lines.line, sizeof lines.line, lines.file)) {
-        lines.line[0] = '\0';
+    size_t n = 0;
+    bool any = false;
+    int c;
+    while ((c = getc(lines.file)) != EOF) {
+        any = true;
+        if (n + 1 < sizeof lines.line) lines.line[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    lines.line[n] = '\0';
+    if (!any) {
         lines.atEnd = true;
         return false;
     }
     if (lines.dataStart < 0 && strncmp(lines.line, "end_header", 10) == 0) {
-        lines.dataStart = ftell(lines.file);
+        lines.dataStart = ftello(lines.file);
     }
     return true;
 }
@@ -38,10 +49,22 @@ bool Contains(const char* line, const char* word) {
     return strstr(line, word) != nullptr;
 }
 
-// A line holding "element" only after its first word (an obj_info line, say) is no element line.
-bool IsElementLine(const char* line) {
+bool IsEndHeader(const char* line) {
+    return strncmp(line, "end_header", 10) == 0;
+}
+
+// The first word of the line (after blanks) is keyword, in any letter case. Only the first word
+// tells what a line is: an element named "comments" or a property named "comment_id" is no
+// comment, and an obj_info line that mentions "element" or "property" is no element or
+// property line.
+bool FirstWordIs(const char* line, const char* keyword) {
     line += strspn(line, " \t");
-    return strncmp(line, "element", 7) == 0 && strchr(" \t\r\n", line[7]) != nullptr;
+    size_t n = strlen(keyword);
+    return strncasecmp(line, keyword, n) == 0 && strchr(" \t\r\n", line[n]) != nullptr;
+}
+
+bool IsElementLine(const char* line) {
+    return FirstWordIs(line, "element");
 }
 
 // Lower-case words of a line; '\r' separates too, so CRLF headers read like LF ones.
@@ -79,14 +102,15 @@ int ScalarType(const std::string& keyword) {
     return NNP_UNKNOWN_TYPE;
 }
 
-int ListType(const std::string& countType, const std::string& itemType) {
-    int count = ScalarType(countType);
-    int item = ScalarType(itemType);
+// The four common shapes keep their own enumerators; any other pair of scalar types is
+// NNP_LIST_OTHER, read by the sizes of its count and item types.
+int ListType(int count, int item) {
+    if (count == NNP_UNKNOWN_TYPE || item == NNP_UNKNOWN_TYPE) return NNP_UNKNOWN_TYPE;
     if (count == NNP_UCHAR && item == NNP_UINT) return NNP_LIST_UCHAR_UINT;
     if (count == NNP_CHAR && item == NNP_UINT) return NNP_LIST_CHAR_UINT;
     if (count == NNP_UCHAR && item == NNP_INT) return NNP_LIST_UCHAR_INT;
     if (count == NNP_CHAR && item == NNP_INT) return NNP_LIST_CHAR_INT;
-    return NNP_UNKNOWN_TYPE;
+    return NNP_LIST_OTHER;
 }
 
 // Tested in this order, and every hit replaces the previous one: "nx" is a normal although it
@@ -122,13 +146,77 @@ int EntityOfName(const std::string& name) {
     return entity;
 }
 
-// Smallest number of bytes one row of the element can occupy in a binary file: lists with no
-// items. An element without properties counts one byte per row, so that its count is bounded too.
+// The components of a merged property, the last one being the column the merge replaces by
+// it, with the names that make a column that component beyond doubt.
+struct ComponentSet {
+    int merged;
+    int count;
+    int entities[4];
+    const char* names[4];
+};
+const ComponentSet kPositionSet = {
+    NNP_POSITION, 3, {NNP_POSITION_X, NNP_POSITION_Y, NNP_POSITION_Z}, {"x", "y", "z"}};
+const ComponentSet kNormalSet = {
+    NNP_NORMAL, 3, {NNP_NORMAL_X, NNP_NORMAL_Y, NNP_NORMAL_Z}, {"nx", "ny", "nz"}};
+const ComponentSet kRgbSet = {
+    NNP_COLOR_RGB, 3, {NNP_COLOR_RED, NNP_COLOR_GREEN, NNP_COLOR_BLUE}, {"red", "green", "blue"}};
+const ComponentSet kRgbaSet = {NNP_COLOR_RGBA,
+                               4,
+                               {NNP_COLOR_RED, NNP_COLOR_GREEN, NNP_COLOR_BLUE, NNP_COLOR_ALPHA},
+                               {"red", "green", "blue", "alpha"}};
+
+// A merged property and the declared column it stands for.
+struct Anchor {
+    int column;
+    int merged;
+    const ComponentSet* set;
+};
+
+// The anchor's name with its component word replaced by component k's: normal_x for normal_z,
+// py for pz, diffuse_red for diffuse_blue. Empty when the anchor's name lacks the word.
+std::string SiblingName(const std::string& anchor, const ComponentSet& set, int k) {
+    const std::string own = set.names[set.count - 1];
+    size_t at = anchor.rfind(own);
+    if (at == std::string::npos) return std::string();
+    return anchor.substr(0, at) + set.names[k] + anchor.substr(at + own.size());
+}
+
+// The column that gives component k of the anchor's property, among the unclaimed scalar
+// columns of that component: the one named like the anchor (normal_x beside normal_z), else the
+// one named exactly as the component (x, nx, red, ...) wherever it stands, else the only one
+// before the anchor. Names such as intensity or opacity classify as components too; they are
+// taken only when nothing else can be meant. -1 when there is none; *ambiguous when two columns
+// could be meant.
+int ComponentColumn(const PlyElement& element, const std::vector<bool>& claimed, const Anchor& a,
+                    int k, bool* ambiguous) {
+    const int entity = a.set->entities[k];
+    const std::string sibling = SiblingName(element.columns[a.column].name, *a.set, k);
+    int found[3] = {-1, -1, -1};  // sibling, exact name, before the anchor
+    int counts[3] = {0, 0, 0};
+    for (int i = 0; i < static_cast<int>(element.columns.size()); ++i) {
+        const PlyColumn& c = element.columns[i];
+        if (claimed[i] || c.declared.entity != entity || IsPlyList(c.declared.type)) continue;
+        int kind = c.name == sibling ? 0 : c.name == a.set->names[k] ? 1 : i < a.column ? 2 : -1;
+        if (kind < 0) continue;
+        found[kind] = i;
+        ++counts[kind];
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        if (counts[kind] > 0) {
+            *ambiguous = counts[kind] > 1;
+            return found[kind];
+        }
+    }
+    *ambiguous = false;
+    return -1;
+}
+
+// Smallest number of bytes one row of the element can occupy in a binary file: every declared
+// value at its own size, lists with no items. An element without properties counts one byte per
+// row, so that its count is bounded too.
 int64_t SmallestBinaryRow(const PlyElement& element) {
     int64_t bytes = 0;
-    for (const PlyProperty& p : element.properties) {
-        bytes += p.type >= NNP_LIST_UCHAR_UINT ? 1 : PlyTypeSize(p) * ComponentCount(p);
-    }
+    for (const PlyColumn& c : element.columns) bytes += PlyTypeSize(c.declared);
     return bytes > 0 ? bytes : 1;
 }
 
@@ -162,7 +250,43 @@ int Refuse(PlyHeader& header, int error, const std::string& problem) {
     return error;
 }
 
+// The count word as "%i" reads it (decimal, hexadecimal after 0x, octal after 0, with a sign),
+// but a count outside int is refused instead of wrapped. A line without a number gives 0.
+bool ParseElementCount(const char* line, int* count) {
+    *count = 0;
+    int start = -1;
+    sscanf(line, "%*s %*s %n", &start);
+    if (start < 0) return true;
+    const char* word = line + start;
+    char* end = nullptr;
+    errno = 0;
+    long long value = strtoll(word, &end, 0);
+    if (end == word) return true;
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return false;
+    *count = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
+
+int PlyScalarSize(int type) {
+    switch (type) {
+        case NNP_FLOAT:
+        case NNP_INT:
+        case NNP_UINT:
+            return 4;
+        case NNP_DOUBLE:
+            return 8;
+        case NNP_SHORT:
+        case NNP_USHORT:
+            return 2;
+        case NNP_CHAR:
+        case NNP_UCHAR:
+            return 1;
+        default:
+            return 0;
+    }
+}
 
 bool ParsePropertyLine(const char* line, PlyElement& element) {
     std::vector<std::string> words = LowerCaseWords(line);
@@ -170,7 +294,9 @@ bool ParsePropertyLine(const char* line, PlyElement& element) {
     PlyProperty property;
     size_t nameWord = 2;
     if (words[1] == "list") {
-        property.type = ListType(words[2], words[3]);
+        property.countType = ScalarType(words[2]);
+        property.itemType = ScalarType(words[3]);
+        property.type = ListType(property.countType, property.itemType);
         nameWord = 4;
     } else {
         property.type = ScalarType(words[1]);
@@ -178,55 +304,107 @@ bool ParsePropertyLine(const char* line, PlyElement& element) {
     if (property.type == NNP_UNKNOWN_TYPE) return false;
     property.entity = EntityOfName(words[nameWord]);
     element.properties.push_back(property);
+    PlyColumn column;
+    column.name = words[nameWord];
+    column.declared = property;
+    element.columns.push_back(column);
     return true;
 }
 
-void MergeComponents(PlyElement& element) {
+bool MergeComponents(PlyElement& element) {
     int bits = 0;
-    for (const PlyProperty& p : element.properties) bits |= p.entity;
+    for (const PlyColumn& c : element.columns) bits |= c.declared.entity;
     std::vector<PlyProperty> merged;
-    for (const PlyProperty& p : element.properties) {
-        switch (p.entity) {
+    std::vector<Anchor> anchors;
+    for (int i = 0; i < static_cast<int>(element.columns.size()); ++i) {
+        PlyColumn& c = element.columns[i];
+        c.merged = -1;
+        c.component = 0;
+        const ComponentSet* set = nullptr;
+        switch (c.declared.entity) {
             case NNP_POSITION_X:
             case NNP_POSITION_Y:
             case NNP_NORMAL_X:
             case NNP_NORMAL_Y:
             case NNP_COLOR_RED:
             case NNP_COLOR_GREEN:
-                break;
+                continue;
             case NNP_POSITION_Z:
-                merged.push_back({p.type, NNP_POSITION});
+                set = &kPositionSet;
                 break;
             case NNP_NORMAL_Z:
-                merged.push_back({p.type, NNP_NORMAL});
+                set = &kNormalSet;
                 break;
             case NNP_COLOR_BLUE:
-                if (!(bits & NNP_COLOR_ALPHA)) merged.push_back({p.type, NNP_COLOR_RGB});
+                if (bits & NNP_COLOR_ALPHA) continue;
+                set = &kRgbSet;
                 break;
             case NNP_COLOR_ALPHA:
-                merged.push_back({p.type, NNP_COLOR_RGBA});
+                set = &kRgbaSet;
                 break;
             default:
-                merged.push_back(p);
+                c.merged = static_cast<int>(merged.size());
+                merged.push_back(c.declared);
+                continue;
+        }
+        PlyProperty p = c.declared;
+        p.entity = set->merged;
+        anchors.push_back({i, static_cast<int>(merged.size()), set});
+        merged.push_back(p);
+    }
+    // A column named z claims its x and y before a psz or normal_z does.
+    std::stable_partition(anchors.begin(), anchors.end(), [&](const Anchor& a) {
+        return element.columns[a.column].name == a.set->names[a.set->count - 1];
+    });
+    std::vector<bool> claimed(element.columns.size(), false);
+    for (const Anchor& a : anchors) {
+        PlyColumn& last = element.columns[a.column];
+        if (IsPlyList(last.declared.type)) {
+            last.merged = a.merged;  // a list is one value group of its own
+            continue;
+        }
+        int picked[4] = {-1, -1, -1, -1};
+        picked[a.set->count - 1] = a.column;
+        bool complete = true;
+        for (int k = 0; k + 1 < a.set->count && complete; ++k) {
+            bool ambiguous = false;
+            picked[k] = ComponentColumn(element, claimed, a, k, &ambiguous);
+            if (ambiguous) return false;
+            complete = picked[k] >= 0;
+        }
+        if (!complete) continue;  // no values: no target is given this property
+        for (int k = 0; k < a.set->count; ++k) {
+            claimed[picked[k]] = true;
+            element.columns[picked[k]].merged = a.merged;
+            element.columns[picked[k]].component = k;
         }
     }
     element.properties = merged;
+    return true;
 }
 
 namespace {
 
-// Reads the element line in lines.line and the property lines after it; leaves the first other
-// line in the buffer. False on a property type outside the type table.
-bool ParseElementLine(HeaderLines& lines, PlyElement& element) {
+// Reads the element line in lines.line and the lines of its block, up to the next element line
+// or "end_header", which is left in the buffer. Property lines are parsed; comment, obj_info and
+// blank lines inside the block are passed over and the block goes on. Returns why the element
+// cannot be read, or an empty text.
+std::string ParseElementLine(HeaderLines& lines, PlyElement& element) {
     std::vector<std::string> words = LowerCaseWords(lines.line);
     element.name = words.size() > 1 ? words[1] : std::string();
-    element.count = 0;  // stays 0 when the line has no readable count
-    if (sscanf(lines.line, "%*s %*s %i", &element.count) != 1) element.count = 0;
-    while (NextHeaderLine(lines) && Contains(lines.line, "property")) {
-        if (!ParsePropertyLine(lines.line, element)) return false;
+    if (!ParseElementCount(lines.line, &element.count)) {
+        return "a count the file cannot hold: element line " + Quoted(lines.line);
     }
-    MergeComponents(element);
-    return true;
+    while (NextHeaderLine(lines) && !IsElementLine(lines.line) && !IsEndHeader(lines.line)) {
+        if (FirstWordIs(lines.line, "property") && !ParsePropertyLine(lines.line, element)) {
+            return "bad property line " + Quoted(lines.line) + ": unknown type";
+        }
+    }
+    if (!MergeComponents(element)) {
+        return "bad properties of element " + element.name +
+               ": two properties could be the same component";
+    }
+    return std::string();
 }
 
 int ParseFormatLine(const char* line, PlyHeader& header) {
@@ -258,25 +436,21 @@ int ParseHeaderLines(HeaderLines& lines, PlyHeader& header) {
         return Refuse(header, NNP_BAD_FORMAT, "bad format line " + Quoted(lines.line));
     }
     NextHeaderLine(lines);
-    while (!lines.atEnd && strncmp(lines.line, "end_header", 10) != 0) {
-        if (Contains(lines.line, "comment") || Contains(lines.line, "COMMENT")) {
-            NextHeaderLine(lines);
-        } else if (Contains(lines.line, "element") && IsElementLine(lines.line)) {
+    while (!lines.atEnd && !IsEndHeader(lines.line)) {
+        if (IsElementLine(lines.line)) {
             PlyElement element;
-            if (!ParseElementLine(lines, element)) {
-                return Refuse(header, NNP_BAD_FORMAT,
-                              "bad property line " + Quoted(lines.line) + ": unknown type");
-            }
+            const std::string problem = ParseElementLine(lines, element);
+            if (!problem.empty()) return Refuse(header, NNP_BAD_FORMAT, problem);
             header.elements.push_back(element);
         } else {
-            NextHeaderLine(lines);  // obj_info, blank and unknown lines are skipped like comments
+            NextHeaderLine(lines);  // comment, obj_info, blank and unknown lines
         }
     }
     if (lines.atEnd) return Refuse(header, NNP_BAD_FORMAT, "bad header: no end_header line");
-    if (fseek(lines.file, 0, SEEK_END) != 0) {
+    if (fseeko(lines.file, 0, SEEK_END) != 0) {
         return Refuse(header, NNP_BAD_FORMAT, std::string("cannot read: ") + strerror(errno));
     }
-    const int64_t dataBytes = ftell(lines.file) - lines.dataStart;
+    const int64_t dataBytes = ftello(lines.file) - lines.dataStart;
     if (const PlyElement* e = ElementNotFitting(header, dataBytes)) {
         return Refuse(header, NNP_BAD_FORMAT,
                       "a count the file cannot hold: element " + e->name + " has " +
@@ -289,18 +463,27 @@ int ParseHeaderLines(HeaderLines& lines, PlyHeader& header) {
 
 }  // namespace
 
-PlyHeader ReadPlyHeader(const char* path) {
+PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart) {
     PlyHeader header;
     HeaderLines lines;
-    lines.file = fopen(path, "r");
-    if (!lines.file) {
+    lines.file = file;
+    header.error = ParseHeaderLines(lines, header);
+    if (header.error != NNP_READ_OK) header.elements.clear();
+    *dataStart = lines.dataStart;
+    return header;
+}
+
+PlyHeader ReadPlyHeader(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        PlyHeader header;
         header.error =
             Refuse(header, NNP_OPEN_FAILED, std::string("cannot open: ") + strerror(errno));
         return header;
     }
-    header.error = ParseHeaderLines(lines, header);
-    fclose(lines.file);
-    if (header.error != NNP_READ_OK) header.elements.clear();
+    int64_t dataStart = 0;
+    PlyHeader header = ParsePlyHeader(file, &dataStart);
+    fclose(file);
     return header;
 }
 
@@ -313,24 +496,15 @@ int ElementCount(const PlyHeader& header, const char* name) {
 
 int PlyTypeSize(const PlyProperty& property) {
     switch (property.type) {
-        case NNP_FLOAT:
-        case NNP_INT:
-        case NNP_UINT:
-            return 4;
-        case NNP_DOUBLE:
-            return 8;
-        case NNP_SHORT:
-        case NNP_USHORT:
-            return 2;
-        case NNP_CHAR:
-        case NNP_UCHAR:
         case NNP_LIST_UCHAR_UINT:
         case NNP_LIST_CHAR_UINT:
         case NNP_LIST_UCHAR_INT:
         case NNP_LIST_CHAR_INT:
             return 1;
+        case NNP_LIST_OTHER:
+            return PlyScalarSize(property.countType);
         default:
-            return 0;
+            return PlyScalarSize(property.type);
     }
 }
 

@@ -45,6 +45,8 @@ const char* PlyTypeName(int type) {
             return "NNP_LIST_UCHAR_INT";
         case NNP_LIST_CHAR_INT:
             return "NNP_LIST_CHAR_INT";
+        case NNP_LIST_OTHER:
+            return "NNP_LIST_OTHER";
         default:
             return "?";
     }

@@ -4,15 +4,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ply.h"
 
-// Header and skipped ASCII lines are read into buffers of this size (4095 characters at most).
+// Header lines are read into buffers of this size: the first 4095 characters of a line count.
 constexpr int kPlyLineBufferSize = 4096;
 
+// Bytes of one value of a scalar type; 0 for any other type.
+int PlyScalarSize(int type);
+
 bool ParsePropertyLine(const char* line, PlyElement& element);
-void MergeComponents(PlyElement& element);
+// Builds the merged property list from the declared columns and links every column to the
+// merged property that reads it. False when two columns could be the same component.
+bool MergeComponents(PlyElement& element);
+// Parses the header of a file open for reading at its start; *dataStart is the offset right
+// after the "end_header" line.
+PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart);
 
 // Reverses the bytes of each of n consecutive values of size bytes, in place.
 void SwapBytes(int n, void* data, int size);
@@ -42,14 +51,49 @@ inline bool EnsurePlyBytes(PlyStream& stream, size_t n) {
 // Moves forward n bytes; a move past the end of the file stops the stream.
 void SkipPlyBytes(PlyStream& stream, uint64_t n);
 
-// The first target whose entity equals the property's takes it; null when none does.
-PlyTarget* FirstTakingTarget(const PlyProperty& property, std::vector<PlyTarget>& targets);
+// For each merged property of the element, the target that takes it: the first one with its
+// entity that took no earlier property of the element. Null when none does, and for a property
+// that no column belongs to.
+std::vector<PlyTarget*> TakingTargets(const PlyElement& element, std::vector<PlyTarget>& targets);
+
+// A taking target while one element is read: the next row to store and the rows it may still
+// take, kept here so that the row loops need not touch the target. A row's values are gathered
+// in `row` (one 4-byte slot per component) where the row can end before all of them are read.
+struct PlyTargetRows {
+    PlyTarget* target = nullptr;
+    char* next = nullptr;
+    size_t stride = 0;  // bytes per row
+    int64_t left = 0;   // rows still to store
+    int64_t startLeft = 0;
+    std::vector<char> row;
+    int filled = 0;  // slots of `row` holding values of the current row
+};
+
+// One PlyTargetRows per target of `taking` (in the order first taken); *index maps each merged
+// property to its entry, -1 for none.
+std::vector<PlyTargetRows> StartTargetRows(const std::vector<PlyTarget*>& taking,
+                                           std::vector<int>* index);
+// Stores the gathered row (the first `filled` slots) and moves to the next row.
+inline void CommitTargetRow(PlyTargetRows& rows) {
+    if (rows.left > 0) {
+        if (rows.filled == 3) {
+            memcpy(rows.next, rows.row.data(), 12);
+        } else if (rows.filled > 0) {
+            memcpy(rows.next, rows.row.data(), 4 * static_cast<size_t>(rows.filled));
+        }
+        rows.next += rows.stride;
+        rows.left -= 1;
+    }
+    rows.filled = 0;
+}
+// Adds the rows stored to each target's `written`.
+void FinishTargetRows(const std::vector<PlyTargetRows>& rows);
 
 void ReadBinaryElementRows(PlyStream& stream, const PlyElement& element,
-                           std::vector<PlyTarget>& targets, int capacity);
+                           std::vector<PlyTarget>& targets);
 void SkipBinaryElement(PlyStream& stream, const PlyElement& element);
 void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
-                          std::vector<PlyTarget>& targets, int capacity);
+                          std::vector<PlyTarget>& targets);
 void SkipAsciiElement(PlyStream& stream, const PlyElement& element);
 
 // ASCII scans with the semantics of fscanf "%d" / "%u" (the 32 bits stored), "%f" and "%lf".
@@ -57,5 +101,5 @@ void SkipAsciiElement(PlyStream& stream, const PlyElement& element);
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits);
 bool ScanAsciiFloat(PlyStream& stream, float* value);
 bool ScanAsciiDouble(PlyStream& stream, double* value);
-// Reads one line as fgets into a 4096-byte buffer would; false at the end of the file.
+// Passes over the rest of the current line, whatever its length; false at the end of the file.
 bool SkipAsciiLine(PlyStream& stream);

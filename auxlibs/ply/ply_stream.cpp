@@ -65,9 +65,52 @@ void SwapBytes(int n, void* data, int size) {
     for (int i = 0; i < n; ++i, bytes += size) std::reverse(bytes, bytes + size);
 }
 
-PlyTarget* FirstTakingTarget(const PlyProperty& property, std::vector<PlyTarget>& targets) {
-    for (PlyTarget& t : targets) {
-        if (t.entity == property.entity) return &t;
+std::vector<PlyTarget*> TakingTargets(const PlyElement& element, std::vector<PlyTarget>& targets) {
+    std::vector<bool> hasValues(element.properties.size(), false);
+    for (const PlyColumn& c : element.columns) {
+        if (c.merged >= 0 && c.merged < static_cast<int>(hasValues.size()))
+            hasValues[c.merged] = true;
     }
-    return nullptr;
+    std::vector<bool> busy(targets.size(), false);
+    std::vector<PlyTarget*> taking(element.properties.size(), nullptr);
+    for (size_t m = 0; m < taking.size(); ++m) {
+        if (!hasValues[m]) continue;
+        for (size_t t = 0; t < targets.size(); ++t) {
+            if (!busy[t] && targets[t].entity == element.properties[m].entity) {
+                taking[m] = &targets[t];
+                busy[t] = true;
+                break;
+            }
+        }
+    }
+    return taking;
+}
+
+std::vector<PlyTargetRows> StartTargetRows(const std::vector<PlyTarget*>& taking,
+                                           std::vector<int>* index) {
+    std::vector<PlyTargetRows> all;
+    index->assign(taking.size(), -1);
+    for (size_t m = 0; m < taking.size(); ++m) {
+        PlyTarget* t = taking[m];
+        if (!t) continue;
+        (*index)[m] = static_cast<int>(all.size());
+        PlyTargetRows rows;
+        rows.target = t;
+        rows.stride = 4 * static_cast<size_t>(std::max(t->components, 0));
+        rows.next = static_cast<char*>(t->data) + rows.stride * std::max(t->written, 0);
+        rows.left = static_cast<int64_t>(t->capacity) - std::max(t->written, 0);
+        rows.startLeft = rows.left;
+        rows.row.assign(rows.stride, 0);
+        all.push_back(std::move(rows));
+    }
+    return all;
+}
+
+void FinishTargetRows(const std::vector<PlyTargetRows>& all) {
+    for (const PlyTargetRows& rows : all) {
+        if (rows.startLeft > 0) {
+            rows.target->written +=
+                static_cast<int>(rows.startLeft - std::max<int64_t>(rows.left, 0));
+        }
+    }
 }

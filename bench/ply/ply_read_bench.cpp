@@ -86,9 +86,11 @@ void BM_ReadPlyData(benchmark::State& state) {
     std::vector<float> positions(kVertices * 3), normals(kVertices * 3);
     std::vector<int32_t> indices(kFaces * 3);
     for (auto _ : state) {
-        std::vector<PlyTarget> vertexTargets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3),
-                                                MakeFloatTarget(NNP_NORMAL, normals.data(), 3)};
-        std::vector<PlyTarget> faceTargets = {MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3)};
+        std::vector<PlyTarget> vertexTargets = {
+            MakeFloatTarget(NNP_POSITION, positions.data(), 3, kVertices),
+            MakeFloatTarget(NNP_NORMAL, normals.data(), 3, kVertices)};
+        std::vector<PlyTarget> faceTargets = {
+            MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, kFaces)};
         if (!ReadPlyData(path.c_str(), vertexTargets, faceTargets) ||
             faceTargets[0].written != kFaces) {
             state.SkipWithError("file not read");

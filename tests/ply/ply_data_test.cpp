@@ -41,10 +41,12 @@ void MakeTargets(const std::vector<TargetSpec>& specs, int count, TargetSet& set
     for (const TargetSpec& s : specs) {
         if (s.isFloat) {
             set.floats.emplace_back(rows * s.components, static_cast<float>(kUntouched));
-            targets.push_back(MakeFloatTarget(s.entity, set.floats.back().data(), s.components));
+            targets.push_back(
+                MakeFloatTarget(s.entity, set.floats.back().data(), s.components, int(rows)));
         } else {
             set.ints.emplace_back(rows * s.components, static_cast<int32_t>(kUntouched));
-            targets.push_back(MakeIntTarget(s.entity, set.ints.back().data(), s.components));
+            targets.push_back(
+                MakeIntTarget(s.entity, set.ints.back().data(), s.components, int(rows)));
         }
     }
 }
@@ -86,6 +88,34 @@ std::string Ints(std::initializer_list<uint32_t> values, bool big = false) {
 }
 std::string Byte(int b) {
     return std::string(1, static_cast<char>(b));
+}
+std::string Shorts(std::initializer_list<uint16_t> values, bool big = false) {
+    std::string bytes;
+    for (uint16_t v : values) {
+        bytes += Byte(big ? v >> 8 : v & 0xFF);
+        bytes += Byte(big ? v & 0xFF : v >> 8);
+    }
+    return bytes;
+}
+
+// Two rows of the layout of a Gaussian-splat file, value i of row r being 100 r + i.
+std::string GaussianSplat() {
+    std::string names;
+    for (const char* n : {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2", "opacity",
+                          "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"}) {
+        names += std::string("property float ") + n + "\n";
+    }
+    std::string data;
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < 17; ++i) data += FloatBytes(static_cast<float>(100 * r + i), false);
+    }
+    return Binary(false, "element vertex 2\n" + names, data);
+}
+
+// A comment of 5000 characters whose characters from offset 4095 on begin with "end_header".
+std::string LongCommentLine() {
+    std::string line = "comment " + std::string(4095 - 8, 'a') + "end_header";
+    return line + std::string(5000 - line.size(), 'b') + "\n";
 }
 
 const std::string kXyz = "property float x\nproperty float y\nproperty float z\n";
@@ -331,6 +361,212 @@ std::vector<DataCase> DataCases() {
          true,
          {1},
          {{1, 2, 3, U, U, U, U, U, U}}},
+        // Components the merge drops keep their place in the row.
+        {"intensity_after_z_ascii",
+         Ascii("element vertex 2\n" + kXyz +
+                   "property float confidence\nproperty float intensity\nelement face 1\n" +
+                   kFaceList,
+               "1 2 3 0.9 0.5\n4 5 6 0.8 0.25\n3 0 1 1\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {2, 1},
+         {{1, 2, 3, 4, 5, 6}, {0, 1, 1}}},
+        {"intensity_after_z_binary",
+         Binary(false,
+                "element vertex 2\n" + kXyz +
+                    "property float confidence\nproperty float intensity\nelement face 1\n" +
+                    kFaceList,
+                Floats({1, 2, 3, 0.9f, 0.5f, 4, 5, 6, 0.8f, 0.25f}) + Byte(3) + Ints({0, 1, 1})),
+         {kPosition},
+         {kIndices},
+         true,
+         {2, 1},
+         {{1, 2, 3, 4, 5, 6}, {0, 1, 1}}},
+        // The first property of an entity goes to the first target that asks for it: f_dc_0
+        // is the first other property, scale_0 the first scale.
+        {"gaussian_splat",
+         GaussianSplat(),
+         {kPosition, kNormal, {NNP_SCALE, true, 1}, {NNP_OTHER, true, 1}},
+         {},
+         true,
+         {2, 2, 2, 2},
+         {{0, 1, 2, 100, 101, 102}, {3, 4, 5, 103, 104, 105}, {10, 110}, {6, 106}}},
+        {"texture_after_normals_ascii",
+         Ascii("element vertex 2\n" + kXyz + kNormals +
+                   "property float texture_u\nproperty float texture_v\nelement face 1\n" +
+                   kFaceList,
+               "1 2 3 0 0 1 0.25 0.75\n4 5 6 0 1 0 0.5 0.5\n3 1 0 1\n"),
+         {kPosition, kNormal},
+         {kIndices},
+         true,
+         {2, 2, 1},
+         {{1, 2, 3, 4, 5, 6}, {0, 0, 1, 0, 1, 0}, {1, 0, 1}}},
+        // psz is a position of its own that holds no values: the second position target gets
+        // nothing.
+        {"psz_big_endian",
+         Binary(true, "element vertex 2\n" + kXyz + "property float psz\n",
+                Floats({1, 2, 3, 0.5f, 4, 5, 6, 0.75f}, true)),
+         {kPosition, kPosition},
+         {},
+         true,
+         {2, 0},
+         {{1, 2, 3, 4, 5, 6}, {U, U, U, U, U, U}}},
+        {"intensity_between_components_binary",
+         Binary(false,
+                "element vertex 2\nproperty float x\nproperty float intensity\n"
+                "property float y\nproperty float z\n",
+                Floats({1, 9, 2, 3, 4, 9, 5, 6})),
+         {kPosition},
+         {},
+         true,
+         {2},
+         {{1, 2, 3, 4, 5, 6}}},
+        {"mixed_component_types_big_endian",
+         Binary(true,
+                "element vertex 1\nproperty double x\nproperty float y\nproperty short z\n"
+                "property uchar red\nproperty ushort green\nproperty uchar blue\n",
+                DoubleBytes(1.5, true) + FloatBytes(2.5f, true) + Shorts({0xFFFD}, true) +
+                    Byte(10) + Shorts({300}, true) + Byte(20)),
+         {kPosition, {NNP_COLOR_RGB, true, 3}},
+         {},
+         true,
+         {1, 1},
+         {{1.5, 2.5, -3}, {10, 300, 20}}},
+        {"mixed_component_types_ascii",
+         Ascii("element vertex 1\nproperty double x\nproperty float y\nproperty short z\n"
+               "property uchar red\nproperty ushort green\nproperty uchar blue\n",
+               "1.5 2.5 -3 10 300 20\n"),
+         {kPosition, {NNP_COLOR_RGB, true, 3}},
+         {},
+         true,
+         {1, 1},
+         {{1.5, 2.5, -3}, {10, 300, 20}}},
+        // Two properties of one entity in a row: each target takes one.
+        {"one_property_per_target_and_row",
+         Binary(false, "element vertex 2\nproperty float quality\nproperty float quality_b\n",
+                Floats({1, 2, 3, 4})),
+         {{NNP_QUALITY, true, 1}, {NNP_QUALITY, true, 1}},
+         {},
+         true,
+         {2, 2},
+         {{1, 3}, {2, 4}}},
+        {"comment_between_properties",
+         Ascii("element vertex 1\nproperty float x\ncomment scanner output\nproperty float y\n"
+               "property float z\n",
+               "1 2 3\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        {"comment_with_end_header_at_4095",
+         Ascii(LongCommentLine() + "element vertex 1\n" + kXyz, "1 2 3\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        {"long_end_header_line_binary",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 1\n" + kXyz + "end_header" +
+             std::string(6000, ' ') + "\n" + Floats({1, 2, 3}),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        // A skipped ASCII element's line is one row however long it is.
+        {"long_line_in_skipped_element",
+         [] {
+             std::string properties, row;
+             for (int i = 0; i < 1100; ++i) {
+                 properties += "property float p" + std::to_string(i) + "\n";
+                 row += " 0.5";
+             }
+             return Ascii("element material 1\n" + properties + "element vertex 1\n" + kXyz,
+                          row + "\n1 2 3\n");
+         }(),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
+        {"count_beyond_int",
+         Ascii("element vertex 4294967297\n" + kXyz, "1 2 3\n"),
+         {kPosition},
+         {},
+         false,
+         {0},
+         {{}}},
+        // Faces of other list types; the vertex after them shows that every item was consumed.
+        {"faces_list_int_int_binary",
+         Binary(false,
+                "element face 3\nproperty list int int vertex_indices\nelement vertex 1\n" + kXyz,
+                Ints({3, 0, 1, 2, 4, 3, 2, 1, 0, 2, 5, 6}) + Floats({7, 8, 9})),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 3},
+         {{7, 8, 9}, {0, 1, 2, 3, 2, 1, 5, 6, U}}},
+        {"faces_list_int_int_ascii",
+         Ascii("element face 3\nproperty list int int vertex_indices\nelement vertex 1\n" + kXyz,
+               "3 0 1 2\n4 3 2 1 0\n2 5 6\n7 8 9\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 3},
+         {{7, 8, 9}, {0, 1, 2, 3, 2, 1, 5, 6, U}}},
+        {"faces_list_uint_uint_big_endian",
+         Binary(true, "element face 2\nproperty list uint uint vertex_indices\n",
+                Ints({3, 7, 8, 4294967295u, 3, 1, 2, 3}, true)),
+         {},
+         {kIndices},
+         true,
+         {2},
+         {{7, 8, -1, 1, 2, 3}}},
+        {"faces_list_ushort_uchar",
+         Binary(false, "element face 1\nproperty list ushort uchar vertex_indices\n",
+                Shorts({3}) + "\x05\x06\xFF"),
+         {},
+         {kIndices},
+         true,
+         {1},
+         {{5, 6, 255}}},
+        {"faces_with_texcoord_binary",
+         Binary(false,
+                "element vertex 1\n" + kXyz + "element face 2\n" + kFaceList +
+                    "property list uchar float texcoord\n",
+                Floats({1, 2, 3}) + Byte(3) + Ints({0, 1, 2}) + Byte(6) +
+                    Floats({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}) + Byte(3) + Ints({2, 1, 0}) +
+                    Byte(6) + Floats({0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f})),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 2},
+         {{1, 2, 3}, {0, 1, 2, 2, 1, 0}}},
+        {"faces_with_texcoord_ascii",
+         Ascii("element vertex 1\n" + kXyz + "element face 2\n" + kFaceList +
+                   "property list uchar float texcoord\n",
+               "1 2 3\n3 0 1 2 6 0.1 0.2 0.3 0.4 0.5 0.6\n3 2 1 0 6 0.6 0.5 0.4 0.3 0.2 0.1\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 2},
+         {{1, 2, 3}, {0, 1, 2, 2, 1, 0}}},
+        // Lists with counts of two bytes and of a float type, skipped by their own sizes.
+        {"wide_and_float_counts_skipped",
+         Binary(false,
+                "element material 2\nproperty list ushort uchar a\nproperty list float double b\n"
+                "element vertex 1\n" +
+                    kXyz,
+                Shorts({3}) + "abc" + FloatBytes(2, false) + DoubleBytes(1, false) +
+                    DoubleBytes(2, false) + Shorts({0}) + FloatBytes(1, false) +
+                    DoubleBytes(3, false) + Floats({1, 2, 3})),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3}}},
         {"bad_header_reads_nothing",
          Ascii("element vertex 1\nproperty float16 x\n", "1\n"),
          {kPosition},
@@ -363,6 +599,85 @@ TEST(PlyData, ReadsTableOfFiles) {
             EXPECT_EQ(Contents(allReference[i], count), Contents(all[i], count))
                 << c.label << " target " << i;
         }
+    }
+}
+
+// The file grows between the caller's header and its data read: the targets store no more rows
+// than the capacities they were given, and the slots after them stay as they were.
+TEST(PlyData, TargetsNeverStorePastTheirCapacity) {
+    auto file = [](bool binary, int rows) {
+        std::string vertices, faces;
+        for (int r = 0; r < rows; ++r) {
+            float v = static_cast<float>(r + 1);
+            vertices += binary ? Floats({v, v, v}) : "1 1 1\n";
+            faces += binary ? Byte(3) + Ints({0, 0, 0}) : "3 0 0 0\n";
+        }
+        std::string elements = "element vertex " + std::to_string(rows) + "\n" + kXyz +
+                               "element face " + std::to_string(rows) + "\n" + kFaceList;
+        return binary ? Binary(false, elements, vertices + faces)
+                      : Ascii(elements, vertices + faces);
+    };
+    for (bool binary : {false, true}) {
+        std::string path = WriteTestFile("capacity", file(binary, 1));
+        PlyHeader header = ReadPlyHeader(path.c_str());
+        const int vertices = ElementCount(header, "vertex"), faces = ElementCount(header, "face");
+        ASSERT_EQ(vertices, 1);
+        WriteTestFile("capacity", file(binary, 5000));
+        std::vector<float> positions(3 * vertices + 3, -7.0f);
+        std::vector<int32_t> indices(3 * faces + 3, -7);
+        std::vector<PlyTarget> vertexTargets = {
+            MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertices)};
+        std::vector<PlyTarget> faceTargets = {
+            MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, faces)};
+        ASSERT_TRUE(ReadPlyData(path.c_str(), vertexTargets, faceTargets));
+        EXPECT_EQ(vertexTargets[0].written, 1) << binary;
+        EXPECT_EQ(faceTargets[0].written, 1) << binary;
+        EXPECT_EQ(positions, std::vector<float>({1, 1, 1, -7, -7, -7})) << binary;
+        EXPECT_EQ(indices, std::vector<int32_t>({0, 0, 0, -7, -7, -7})) << binary;
+    }
+}
+
+// Faces with int counts over more than one block, one of them longer than a block,
+// then a vertex, in both byte orders; the last case ends inside the long face.
+TEST(PlyData, WideCountFacesAcrossBlocks) {
+    const int faces = 90000, longFace = 45000, longItems = 300000;
+    for (int variant = 0; variant < 3; ++variant) {
+        const bool big = variant == 1, truncated = variant == 2;
+        std::string data;
+        std::vector<int32_t> expected;
+        for (int f = 0; f < faces; ++f) {
+            int items = f == longFace ? longItems : 3 + f % 3;
+            data += Int32Bytes(items, big);
+            for (int i = 0; i < items; ++i) data += Int32Bytes(f + i, big);
+            if (!truncated || f < longFace) {
+                for (int i = 0; i < 3; ++i) expected.push_back(f + i);
+            }
+        }
+        data += Floats({1, 2, 3}, big);
+        if (truncated) data.resize(data.find(Int32Bytes(longItems, false)) + 4 * 1000);
+        std::string elements = "element face " + std::to_string(faces) +
+                               "\nproperty list int int vertex_indices\nelement vertex 1\n" + kXyz;
+        std::string path = WriteTestFile("wide_faces", Binary(big, elements, data));
+        std::vector<int32_t> indices(3 * faces, -7), referenceIndices(3 * faces, -7);
+        std::vector<float> position(3, -7), referencePosition(3, -7);
+        std::vector<PlyTarget> vertex = {MakeFloatTarget(NNP_POSITION, position.data(), 3, 1)};
+        std::vector<PlyTarget> face = {MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, faces)};
+        std::vector<PlyTarget> referenceVertex = {
+            MakeFloatTarget(NNP_POSITION, referencePosition.data(), 3, 1)};
+        std::vector<PlyTarget> referenceFace = {
+            MakeIntTarget(NNP_VERTEX_INDICES, referenceIndices.data(), 3, faces)};
+        ASSERT_TRUE(ReadPlyData(path.c_str(), vertex, face));
+        ASSERT_TRUE(ReferenceReadPlyData(path.c_str(), referenceVertex, referenceFace));
+        const int rows = truncated ? longFace : faces;
+        EXPECT_EQ(face[0].written, rows) << variant;
+        EXPECT_EQ(vertex[0].written, truncated ? 0 : 1) << variant;
+        expected.resize(3 * faces, -7);
+        EXPECT_TRUE(indices == expected) << variant;
+        EXPECT_EQ(position, truncated ? std::vector<float>(3, -7) : std::vector<float>({1, 2, 3}))
+            << variant;
+        EXPECT_EQ(referenceFace[0].written, face[0].written) << variant;
+        EXPECT_TRUE(referenceIndices == indices) << variant;
+        EXPECT_EQ(referencePosition, position) << variant;
     }
 }
 

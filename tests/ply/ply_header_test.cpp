@@ -16,6 +16,7 @@ struct HeaderCase {
 };
 
 const std::string kAsciiStart = "ply\nformat ascii 1.0\n";
+const std::string kXyzText = "property float x\nproperty float y\nproperty float z\n";
 
 std::vector<HeaderCase> HeaderCases() {
     return {
@@ -56,21 +57,42 @@ std::vector<HeaderCase> HeaderCases() {
                        "property list int8 int32 b\nend_header\n",
          "NNP_READ_OK ascii | face 0: NNP_LIST_UCHAR_INT NNP_VERTEX_INDICES, NNP_LIST_UCHAR_UINT "
          "NNP_VERTEX_INDICES, NNP_LIST_CHAR_UINT NNP_OTHER, NNP_LIST_CHAR_INT NNP_OTHER"},
-        {"list_int_count",
-         kAsciiStart + "element face 0\nproperty list int int vertex_indices\nend_header\n",
+        {"other_lists",
+         kAsciiStart + "element face 0\nproperty list int int vertex_indices\n"
+                       "property list uint32 uint32 vertex_index\nproperty list uchar float "
+                       "texcoord\nproperty list double ushort s\nend_header\n",
+         "NNP_READ_OK ascii | face 0: NNP_LIST_OTHER(NNP_INT NNP_INT) NNP_VERTEX_INDICES, "
+         "NNP_LIST_OTHER(NNP_UINT NNP_UINT) NNP_VERTEX_INDICES, NNP_LIST_OTHER(NNP_DOUBLE "
+         "NNP_USHORT) NNP_OTHER"},
+        {"list_unknown_item",
+         kAsciiStart + "element face 0\nproperty list uchar float16 vertex_indices\nend_header\n",
          "NNP_BAD_FORMAT"},
         {"unknown_type", kAsciiStart + "element vertex 0\nproperty float16 x\nend_header\n",
          "NNP_BAD_FORMAT"},
-        // Inside a block a line with "property" is a property line; its second word is the type.
-        {"comment_property_in_block",
-         kAsciiStart + "element vertex 0\ncomment uchar alpha property\nend_header\n",
-         "NNP_READ_OK ascii | vertex 0: NNP_UCHAR NNP_COLOR_RGBA"},
-        {"comment_property_bad_type",
-         kAsciiStart + "element vertex 0\ncomment this property is x\nend_header\n",
-         "NNP_BAD_FORMAT"},
+        // Comment and obj_info lines inside a block are passed over and the block goes on.
+        {"comment_between_properties",
+         kAsciiStart + "element vertex 0\nproperty float x\ncomment y is up\nproperty float y\n"
+                       "obj_info property list\nproperty float z\nend_header\n",
+         "NNP_READ_OK ascii | vertex 0: NNP_FLOAT NNP_POSITION"},
         {"comment_with_element",
          kAsciiStart + "comment element vertex 5\nelement face 0\nend_header\n",
          "NNP_READ_OK ascii | face 0:"},
+        // Only a line's first word makes it a comment.
+        {"element_named_comments",
+         kAsciiStart + "element comments 0\nproperty int comment_id\nelement face 0\nend_header\n",
+         "NNP_READ_OK ascii | comments 0: NNP_INT NNP_OTHER | face 0:"},
+        {"count_beyond_int",
+         kAsciiStart + "element vertex 4294967297\nproperty float x\nend_header\n1\n",
+         "NNP_BAD_FORMAT"},
+        {"count_beyond_int_hex",
+         kAsciiStart + "element vertex 0x80000000\nproperty float x\nend_header\n1\n",
+         "NNP_BAD_FORMAT"},
+        {"count_int_max_too_large_for_data",
+         kAsciiStart + "element vertex 2147483647\nproperty float x\nend_header\n1\n",
+         "NNP_BAD_FORMAT"},
+        {"count_negative",
+         kAsciiStart + "element vertex -2147483648\nproperty float x\nend_header\n",
+         "NNP_READ_OK ascii | vertex -2147483648:"},
         {"crlf_obj_info_blank",
          "ply\r\nformat binary_little_endian 1.0\r\nobj_info scanned element 3\r\n\r\n"
          "element vertex 1\r\nproperty float x\r\nproperty float y\r\nproperty float z\r\n"
@@ -82,6 +104,20 @@ std::vector<HeaderCase> HeaderCases() {
          "ply\nformat binary_little_endian 1.0\nelement vertex 2\nproperty float x\n"
          "property float y\nproperty float z\nend_header\n" +
              std::string(23, '\0'),
+         "NNP_BAD_FORMAT"},
+        // Values the merge drops still occupy their bytes.
+        {"binary_dropped_component_counted",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 1\n" + kXyzText +
+             "property float psz\nend_header\n" + std::string(12, '\0'),
+         "NNP_BAD_FORMAT"},
+        {"binary_dropped_component_fits",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 1\n" + kXyzText +
+             "property float psz\nend_header\n" + std::string(16, '\0'),
+         "NNP_READ_OK binary_little | vertex 1: NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_POSITION"},
+        {"binary_wide_list_count_counted",
+         "ply\nformat binary_little_endian 1.0\nelement face 2\n"
+         "property list int int vertex_indices\nend_header\n" +
+             std::string(7, '\0'),
          "NNP_BAD_FORMAT"},
         {"binary_list_rows_fit",
          "ply\nformat binary_little_endian 1.0\nelement face 3\n"
@@ -176,6 +212,12 @@ TEST(PlyHeader, ClassifiesPropertyLines) {
         {"property\tuchar\tRed", NNP_UCHAR, NNP_COLOR_RED},
         {"property list uchar int vertex_index\n", NNP_LIST_UCHAR_INT, NNP_VERTEX_INDICES},
         {"property list char uint vertex_indices\n", NNP_LIST_CHAR_UINT, NNP_VERTEX_INDICES},
+        {"property list int int vertex_indices\n", NNP_LIST_OTHER, NNP_VERTEX_INDICES},
+        {"property list uchar float texcoord\n", NNP_LIST_OTHER, NNP_POSITION_X},
+        {"property uchar face_type\n", NNP_UCHAR, NNP_POSITION_Y},
+        {"property float opacity\n", NNP_FLOAT, NNP_POSITION_Y},
+        {"property float texture_u\n", NNP_FLOAT, NNP_POSITION_X},
+        {"property float psz\n", NNP_FLOAT, NNP_POSITION_Z},
     };
     for (const Case& c : cases) {
         PlyElement element;
@@ -187,7 +229,16 @@ TEST(PlyHeader, ClassifiesPropertyLines) {
             << c.line;
     }
     PlyElement element;
-    EXPECT_FALSE(ParsePropertyLine("property list int int vertex_indices\n", element));
+    ASSERT_TRUE(ParsePropertyLine("property list ushort int8 vertex_indices\n", element));
+    EXPECT_EQ(element.properties[0].countType, NNP_USHORT);
+    EXPECT_EQ(element.properties[0].itemType, NNP_CHAR);
+    ASSERT_TRUE(ParsePropertyLine("property list uint8 int32 vertex_indices\n", element));
+    EXPECT_EQ(element.properties[1].type, NNP_LIST_UCHAR_INT);
+    EXPECT_EQ(element.properties[1].countType, NNP_UCHAR);
+    EXPECT_EQ(element.properties[1].itemType, NNP_INT);
+    element = PlyElement();
+    EXPECT_FALSE(ParsePropertyLine("property list int half vertex_indices\n", element));
+    EXPECT_FALSE(ParsePropertyLine("property list float\n", element));
     EXPECT_FALSE(ParsePropertyLine("property\n", element));
     EXPECT_TRUE(element.properties.empty());
 }
@@ -206,6 +257,8 @@ TEST(PlyHeader, SizesAndComponentCounts) {
         {{NNP_SHORT, NNP_QUALITY}, 2, 1},
         {{NNP_UINT, NNP_OTHER}, 4, 1},
         {{NNP_LIST_CHAR_INT, NNP_VERTEX_INDICES}, 1, 1},
+        {{NNP_LIST_OTHER, NNP_VERTEX_INDICES, NNP_UINT, NNP_UINT}, 4, 1},
+        {{NNP_LIST_OTHER, NNP_OTHER, NNP_USHORT, NNP_FLOAT}, 2, 1},
         {{NNP_UNKNOWN_TYPE, NNP_OTHER}, 0, 1},
     };
     for (const Case& c : cases) {
@@ -214,14 +267,114 @@ TEST(PlyHeader, SizesAndComponentCounts) {
     }
 }
 
-// A header line longer than the line buffer arrives in pieces; no piece may overflow or be
-// taken for the end of the header.
-TEST(PlyHeader, LongLinesAreReadInPieces) {
-    std::string text = kAsciiStart + "comment " + std::string(10000, 'a') + "\n" +
-                       "element vertex 1\nproperty float x\nproperty float y\nproperty float z\n"
-                       "end_header\n1 2 3\n";
-    PlyHeader header = ReadPlyHeader(WriteTestFile("long_line", text).c_str());
-    EXPECT_EQ(DescribeHeader(header), "NNP_READ_OK ascii | vertex 1: NNP_FLOAT NNP_POSITION");
+// Of a header line longer than the line buffer only the first 4095 characters are examined;
+// a later piece that begins with a keyword is no line of its own.
+TEST(PlyHeader, LongLinesAreExaminedByTheirFirstPiece) {
+    const std::string vertex = "element vertex 1\n" + kXyzText;
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string expected;
+    };
+    // A 5000-character comment whose characters from offset 4095 on read "end_header", and a
+    // long comment with an element line and property lines at the piece boundaries.
+    std::string endAt4095 = "comment " + std::string(4095 - 8, 'a') + "end_header";
+    endAt4095 += std::string(5000 - endAt4095.size(), 'b') + "\n";
+    std::string elementAt4095 = "comment " + std::string(4095 - 8, 'a') + "element face 1";
+    std::string propertyAt4095 =
+        "property float quality " + std::string(4095 - 23, 'q') + "property float w\n";
+    const Case cases[] = {
+        {"end_header", kAsciiStart + endAt4095 + vertex + "end_header\n1 2 3\n",
+         "NNP_READ_OK ascii | vertex 1: NNP_FLOAT NNP_POSITION"},
+        {"element", kAsciiStart + elementAt4095 + "\n" + vertex + "end_header\n1 2 3\n",
+         "NNP_READ_OK ascii | vertex 1: NNP_FLOAT NNP_POSITION"},
+        {"property", kAsciiStart + vertex + propertyAt4095 + "end_header\n1 2 3 4\n",
+         "NNP_READ_OK ascii | vertex 1: NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_QUALITY"},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteTestFile(std::string("long_line_") + c.label, c.text);
+        EXPECT_EQ(DescribeHeader(ReadPlyHeader(path.c_str())), c.expected) << c.label;
+    }
+}
+
+// Which declared column feeds which merged property: components the merge drops (intensity,
+// opacity, texture_u, face_type, psz) feed none, components are found where they stand, and two
+// columns that could both be one component make the file unreadable.
+TEST(PlyHeader, LinksColumnsToMergedProperties) {
+    struct Case {
+        const char* label;
+        std::string properties;
+        std::string merged;   // DescribeHeader of the element
+        std::string columns;  // DescribeColumns
+    };
+    auto floats = [](std::initializer_list<const char*> names) {
+        std::string lines;
+        for (const char* n : names) lines += std::string("property float ") + n + "\n";
+        return lines;
+    };
+    const Case cases[] = {
+        {"intensity_after_z", floats({"x", "y", "z", "intensity"}), "NNP_FLOAT NNP_POSITION",
+         "x:0.0 y:0.1 z:0.2 intensity:-"},
+        {"gaussian_splat",
+         floats({"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2", "opacity",
+                 "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"}),
+         "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_NORMAL, NNP_FLOAT NNP_OTHER, NNP_FLOAT NNP_OTHER, "
+         "NNP_FLOAT NNP_OTHER, NNP_FLOAT NNP_SCALE, NNP_FLOAT NNP_SCALE, NNP_FLOAT NNP_SCALE, "
+         "NNP_FLOAT NNP_OTHER, NNP_FLOAT NNP_OTHER, NNP_FLOAT NNP_OTHER, NNP_FLOAT NNP_OTHER",
+         "x:0.0 y:0.1 z:0.2 nx:1.0 ny:1.1 nz:1.2 f_dc_0:2.0 f_dc_1:3.0 f_dc_2:4.0 opacity:- "
+         "scale_0:5.0 scale_1:6.0 scale_2:7.0 rot_0:8.0 rot_1:9.0 rot_2:10.0 rot_3:11.0"},
+        {"texture_after_normals",
+         floats({"x", "y", "z", "nx", "ny", "nz", "texture_u", "texture_v"}),
+         "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_NORMAL",
+         "x:0.0 y:0.1 z:0.2 nx:1.0 ny:1.1 nz:1.2 texture_u:- texture_v:-"},
+        // psz is merged into a position of its own, which holds no values.
+        {"psz", floats({"x", "y", "z", "psz"}), "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_POSITION",
+         "x:0.0 y:0.1 z:0.2 psz:-"},
+        {"psz_before_z", floats({"x", "y", "psz", "z"}),
+         "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_POSITION", "x:1.0 y:1.1 psz:- z:1.2"},
+        {"intensity_between", floats({"x", "intensity", "y", "z"}), "NNP_FLOAT NNP_POSITION",
+         "x:0.0 intensity:- y:0.1 z:0.2"},
+        {"reversed", floats({"z", "y", "x"}), "NNP_FLOAT NNP_POSITION", "z:0.2 y:0.1 x:0.0"},
+        {"mixed_types",
+         "property double x\nproperty float y\nproperty short z\nproperty uchar red\n"
+         "property ushort green\nproperty uchar blue\n",
+         "NNP_SHORT NNP_POSITION, NNP_UCHAR NNP_COLOR_RGB",
+         "x:0.0 y:0.1 z:0.2 red:1.0 green:1.1 blue:1.2"},
+        {"second_position_by_other_names",
+         floats({"x", "y", "z", "normal_x", "normal_y", "normal_z"}),
+         "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_POSITION",
+         "x:0.0 y:0.1 z:0.2 normal_x:1.0 normal_y:1.1 normal_z:1.2"},
+        {"missing_y", floats({"x", "z", "quality"}),
+         "NNP_FLOAT NNP_POSITION, NNP_FLOAT NNP_QUALITY", "x:- z:- quality:1.0"},
+        {"lone_alpha", "property uchar alpha\n", "NNP_UCHAR NNP_COLOR_RGBA", "alpha:-"},
+        {"diffuse_colour",
+         "property uchar diffuse_red\nproperty uchar diffuse_green\nproperty uchar "
+         "diffuse_blue\n",
+         "NNP_UCHAR NNP_COLOR_RGB", "diffuse_red:0.0 diffuse_green:0.1 diffuse_blue:0.2"},
+        {"faces_with_texcoord",
+         "property list uchar int vertex_indices\nproperty list uchar float texcoord\n"
+         "property uchar face_type\n",
+         "NNP_LIST_UCHAR_INT NNP_VERTEX_INDICES", "vertex_indices:0.0 texcoord:- face_type:-"},
+        // Components named like their last one are found before any other candidate.
+        {"named_like_the_last", floats({"px", "py", "intensity", "pz"}), "NNP_FLOAT NNP_POSITION",
+         "px:0.0 py:0.1 intensity:- pz:0.2"},
+        {"normals_named_like_the_last", floats({"intensity", "normal_x", "normal_y", "normal_z"}),
+         "NNP_FLOAT NNP_POSITION", "intensity:- normal_x:0.0 normal_y:0.1 normal_z:0.2"},
+        {"two_unnamed_candidates", floats({"x", "intensity", "opacity", "z"}), "", ""},
+        {"two_named_candidates", floats({"x", "x", "y", "z"}), "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = kAsciiStart + "element vertex 0\n" + c.properties + "end_header\n";
+        PlyHeader header =
+            ReadPlyHeader(WriteTestFile(std::string("columns_") + c.label, text).c_str());
+        if (c.merged.empty()) {
+            EXPECT_EQ(header.error, NNP_BAD_FORMAT) << c.label;
+            continue;
+        }
+        ASSERT_EQ(header.elements.size(), 1u) << c.label;
+        EXPECT_EQ(DescribeHeader(header), "NNP_READ_OK ascii | vertex 0: " + c.merged) << c.label;
+        EXPECT_EQ(DescribeColumns(header.elements[0]), c.columns) << c.label;
+    }
 }
 
 }  // namespace

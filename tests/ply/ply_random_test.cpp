@@ -21,27 +21,44 @@ bool Chance(Rng& rng, double p) {
     return std::uniform_real_distribution<double>()(rng) < p;
 }
 
-struct Property {
-    std::string type;  // header keyword(s)
-    std::vector<std::string> names;
+// One property line.
+struct Column {
+    std::string type;      // scalar keyword; for a list the count's
+    std::string itemType;  // lists only
+    std::string name;
     bool list = false;
-    bool floating = false;
-    int size = 4;
 };
 
-const char* const kScalarTypes[] = {"char", "uchar", "short",  "ushort", "int",
-                                    "uint", "float", "double", "int8",   "float64"};
-const char* const kListTypes[] = {"list uchar int", "list uchar uint", "list char int",
-                                  "list int8 uint32"};
+const char* const kScalarTypes[] = {"char",   "uchar", "short",   "ushort", "int",
+                                    "uint",   "float", "double",  "int8",   "float64",
+                                    "uint16", "int32", "float32", "uint8"};
+constexpr int kScalarTypeCount = sizeof kScalarTypes / sizeof kScalarTypes[0];
+const char* const kNamedListTypes[][2] = {
+    {"uchar", "int"}, {"uchar", "uint"}, {"char", "int"}, {"int8", "uint32"}};
 
 int ScalarSize(const std::string& type) {
-    if (type == "char" || type == "uchar" || type == "int8") return 1;
-    if (type == "short" || type == "ushort") return 2;
+    if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
+    if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
     if (type == "double" || type == "float64") return 8;
     return 4;
 }
 
-Property RandomProperty(Rng& rng) {
+bool IsReal(const std::string& type) {
+    return type == "float" || type == "double" || type == "float64" || type == "float32";
+}
+
+bool IsSigned(const std::string& type) {
+    return type == "char" || type == "int8" || type == "short" || type == "int16" ||
+           type == "int" || type == "int32";
+}
+
+std::string RandomScalarType(Rng& rng) {
+    return kScalarTypes[Pick(rng, kScalarTypeCount)];
+}
+
+// The property lines written together: a group of components (of one type, or with a type of
+// their own each), a name the merge drops, or a list of any count and item types.
+std::vector<Column> RandomProperty(Rng& rng) {
     static const std::vector<std::vector<std::string>> kGroups = {
         {"x", "y", "z"},
         {"nx", "ny", "nz"},
@@ -52,19 +69,44 @@ Property RandomProperty(Rng& rng) {
         {"s"},
         {"x"},
         {"alpha"},
+        {"x", "y", "z", "intensity"},
+        {"x", "intensity", "y", "z"},
+        {"z", "y", "x"},
+        {"psz"},
+        {"opacity"},
+        {"texture_u", "texture_v"},
+        {"normal_x", "normal_y", "normal_z"},
+        {"face_type"},
     };
-    Property p;
     if (Chance(rng, 0.25)) {
-        p.list = true;
-        p.type = kListTypes[Pick(rng, 4)];
-        p.names = {Chance(rng, 0.7) ? "vertex_indices" : "s"};
-        return p;
+        Column c;
+        c.list = true;
+        if (Chance(rng, 0.5)) {
+            const char* const* pair = kNamedListTypes[Pick(rng, 4)];
+            c.type = pair[0];
+            c.itemType = pair[1];
+        } else {
+            // Mostly integer counts; now and then a float one.
+            do {
+                c.type = RandomScalarType(rng);
+            } while (IsReal(c.type) && !Chance(rng, 0.1));
+            c.itemType = RandomScalarType(rng);
+        }
+        const char* names[] = {"vertex_indices", "vertex_index", "texcoord", "s"};
+        c.name = names[Pick(rng, 4)];
+        return {c};
     }
-    p.type = kScalarTypes[Pick(rng, 10)];
-    p.names = kGroups[Pick(rng, static_cast<int>(kGroups.size()))];
-    p.floating = p.type == "float" || p.type == "double" || p.type == "float64";
-    p.size = ScalarSize(p.type);
-    return p;
+    const std::vector<std::string>& names = kGroups[Pick(rng, static_cast<int>(kGroups.size()))];
+    std::string shared = RandomScalarType(rng);
+    bool mixed = Chance(rng, 0.2);
+    std::vector<Column> columns;
+    for (const std::string& n : names) {
+        Column c;
+        c.type = mixed ? RandomScalarType(rng) : shared;
+        c.name = n;
+        columns.push_back(c);
+    }
+    return columns;
 }
 
 std::string AsciiInteger(Rng& rng) {
@@ -107,10 +149,10 @@ std::string AsciiReal(Rng& rng) {
     return text;
 }
 
-std::string AsciiToken(Rng& rng, const Property& p, bool item) {
+std::string AsciiToken(Rng& rng, const std::string& type) {
     static const char* const kJunk[] = {"1e", "abc", "1,5", "+-3", "0x", "--1", "1.2.3", "3.5"};
     if (Chance(rng, 0.002)) return kJunk[Pick(rng, 8)];
-    return p.floating && !item ? AsciiReal(rng) : AsciiInteger(rng);
+    return IsReal(type) ? AsciiReal(rng) : AsciiInteger(rng);
 }
 
 std::string RandomBytes(Rng& rng, size_t n) {
@@ -119,30 +161,56 @@ std::string RandomBytes(Rng& rng, size_t n) {
     return bytes;
 }
 
-std::string BinaryGroup(Rng& rng, const Property& p) {
-    if (!p.list) {
-        std::string bytes;
-        for (size_t i = 0; i < p.names.size(); ++i) {
-            if (p.floating && Chance(rng, 0.7)) {
-                double v = std::uniform_real_distribution<double>(-1e4, 1e4)(rng);
-                bytes += p.size == 8 ? DoubleBytes(v, false) : FloatBytes(float(v), false);
-            } else {
-                bytes += RandomBytes(rng, p.size);
-            }
-        }
-        return bytes;
-    }
-    int count = Chance(rng, 0.02) ? 0x80 + Pick(rng, 128) : Pick(rng, 6);
-    return std::string(1, static_cast<char>(count)) + RandomBytes(rng, 4 * count);
+std::string Ordered(std::string bytes, bool big) {
+    if (big) std::reverse(bytes.begin(), bytes.end());
+    return bytes;
 }
 
-// The bytes of a little-endian group, turned big-endian value by value.
-std::string ToBigEndian(const Property& p, std::string bytes) {
-    size_t start = p.list ? 1 : 0, size = p.list ? 4 : p.size;
-    for (size_t i = start; i + size <= bytes.size(); i += size) {
-        std::reverse(bytes.begin() + i, bytes.begin() + i + size);
+// One binary value of a type: mostly a plausible number for real types, else random bytes.
+std::string BinaryValue(Rng& rng, const std::string& type, bool big) {
+    if (IsReal(type) && Chance(rng, 0.7)) {
+        double v = std::uniform_real_distribution<double>(-1e4, 1e4)(rng);
+        return ScalarSize(type) == 8 ? DoubleBytes(v, big) : FloatBytes(float(v), big);
     }
+    return RandomBytes(rng, ScalarSize(type));
+}
+
+// A binary count of k in the count's type; k may be negative or, for real types, fractional.
+std::string BinaryCount(const std::string& type, double k, bool big) {
+    if (IsReal(type))
+        return ScalarSize(type) == 8 ? DoubleBytes(k, big) : FloatBytes(float(k), big);
+    int64_t n = static_cast<int64_t>(k);
+    std::string bytes(reinterpret_cast<const char*>(&n), ScalarSize(type));
+    return Ordered(bytes, big);
+}
+
+std::string BinaryColumn(Rng& rng, const Column& c, bool big) {
+    if (!c.list) return BinaryValue(rng, c.type, big);
+    int size = ScalarSize(c.type);
+    double count = Pick(rng, 6);
+    if (Chance(rng, 0.02)) count = size == 1 ? 0x80 + Pick(rng, 128) : -1 - Pick(rng, 3);
+    if (IsReal(c.type) && Chance(rng, 0.1)) count += 0.5;
+    if (size == 1 && IsSigned(c.type) && count >= 128) count -= 256;  // the same byte
+    std::string bytes = BinaryCount(c.type, count, big);
+    int items = count > 0 ? static_cast<int>(count) : 0;
+    if (size == 1 && count < 0) items = static_cast<int>(count) + 256;
+    for (int i = 0; i < items; ++i) bytes += BinaryValue(rng, c.itemType, big);
     return bytes;
+}
+
+std::string AsciiColumn(Rng& rng, const Column& c) {
+    if (!c.list) return AsciiToken(rng, c.type);
+    int count = Chance(rng, 0.02) ? 250 + Pick(rng, 20) : Pick(rng, 6);
+    std::string text = (Chance(rng, 0.02) ? "-" : "") + std::to_string(count);
+    if (IsReal(c.type) && Chance(rng, 0.1)) text += ".5";
+    for (int i = 0; i < count; ++i) text += " " + AsciiToken(rng, c.itemType);
+    return text;
+}
+
+// Comment and obj_info lines between property lines now and then.
+std::string StrayHeaderLine(Rng& rng) {
+    if (!Chance(rng, 0.05)) return "";
+    return Chance(rng, 0.5) ? "comment property float x\n" : "obj_info element vertex 3\n";
 }
 
 std::string RandomFile(Rng& rng, int format, int largeRows) {
@@ -157,29 +225,30 @@ std::string RandomFile(Rng& rng, int format, int largeRows) {
     for (int e = 0; e < elementCount; ++e) {
         std::string name = kNames[e == 0 ? Pick(rng, 3) : Pick(rng, 4)];
         int rows = largeRows ? largeRows : Pick(rng, 13);
-        std::vector<Property> properties(Pick(rng, 5));
-        for (Property& p : properties) p = RandomProperty(rng);
+        std::vector<Column> columns;
+        for (int k = Pick(rng, 5); k > 0; --k) {
+            std::vector<Column> group = RandomProperty(rng);
+            // Names twice in one element are left to a few files: they make most headers
+            // unreadable.
+            bool repeats = false;
+            for (const Column& c : group) {
+                for (const Column& earlier : columns) repeats = repeats || c.name == earlier.name;
+            }
+            if (repeats && !Chance(rng, 0.1)) continue;
+            columns.insert(columns.end(), group.begin(), group.end());
+        }
         header += "element " + name + " " + std::to_string(rows) + "\n";
-        for (const Property& p : properties) {
-            for (const std::string& n : p.names) header += "property " + p.type + " " + n + "\n";
+        for (const Column& c : columns) {
+            header += StrayHeaderLine(rng) + "property " +
+                      (c.list ? "list " + c.type + " " + c.itemType : c.type) + " " + c.name + "\n";
         }
         for (int r = 0; r < rows; ++r) {
-            for (const Property& p : properties) {
+            for (const Column& c : columns) {
                 if (format != 0) {
-                    std::string group = BinaryGroup(rng, p);
-                    data += format == 2 ? ToBigEndian(p, group) : group;
-                    continue;
-                }
-                if (p.list) {
-                    int count = Chance(rng, 0.02) ? 250 + Pick(rng, 20) : Pick(rng, 6);
-                    data += (Chance(rng, 0.02) ? "-" : "") + std::to_string(count);
-                    for (int i = 0; i < count; ++i) data += " " + AsciiToken(rng, p, true);
+                    data += BinaryColumn(rng, c, format == 2);
                 } else {
-                    for (size_t i = 0; i < p.names.size(); ++i) {
-                        data += (i ? " " : "") + AsciiToken(rng, p, false);
-                    }
+                    data += AsciiColumn(rng, c) + (Chance(rng, 0.1) ? "  " : " ");
                 }
-                data += Chance(rng, 0.1) ? "  " : " ";
             }
             if (format == 0) data += Chance(rng, 0.1) ? "\r\n" : "\n";
         }
@@ -194,19 +263,24 @@ struct Targets {
     std::vector<PlyTarget> vertex, face;
 };
 
-void AddRandomTargets(Rng& rng, int count, int most, Targets& set, std::vector<PlyTarget>& out) {
-    static const int kEntities[] = {NNP_POSITION, NNP_NORMAL, NNP_COLOR_RGBA, NNP_COLOR_RGB,
-                                    NNP_QUALITY,  NNP_RADIUS, NNP_OTHER,      NNP_VERTEX_INDICES};
+// Targets of random entities, shapes and capacities; face targets mostly ask for indices.
+void AddRandomTargets(Rng& rng, int count, int most, bool faces, Targets& set,
+                      std::vector<PlyTarget>& out) {
+    static const int kEntities[] = {NNP_POSITION,  NNP_NORMAL,         NNP_COLOR_RGBA,
+                                    NNP_COLOR_RGB, NNP_QUALITY,        NNP_RADIUS,
+                                    NNP_OTHER,     NNP_VERTEX_INDICES, NNP_POSITION};
     int n = Pick(rng, most + 1);
     for (int i = 0; i < n; ++i) {
         int components = 1 + Pick(rng, 4);
-        set.arrays.emplace_back(static_cast<size_t>(count > 0 ? count : 0) * components,
-                                0xDEADBEEFu);
+        // Now and then fewer rows than the file holds.
+        int capacity = count > 0 ? (Chance(rng, 0.2) ? count / 2 : count) : 0;
+        set.arrays.emplace_back(static_cast<size_t>(capacity) * components, 0xDEADBEEFu);
         PlyTarget t;
-        t.entity = kEntities[Pick(rng, 8)];
+        t.entity = faces && Chance(rng, 0.6) ? NNP_VERTEX_INDICES : kEntities[Pick(rng, 9)];
         t.valueType = Chance(rng, 0.5) ? NNP_TARGET_FLOAT : NNP_TARGET_INT32;
         t.components = components;
         t.data = set.arrays.back().data();
+        t.capacity = capacity;
         out.push_back(t);
     }
 }
@@ -218,8 +292,8 @@ void CompareReaders(const std::string& path, uint32_t seed) {
     reference.arrays.reserve(8);
     for (Targets* set : {&fast, &reference}) {
         Rng rng(seed);
-        AddRandomTargets(rng, ElementCount(header, "vertex"), 4, *set, set->vertex);
-        AddRandomTargets(rng, ElementCount(header, "face"), 2, *set, set->face);
+        AddRandomTargets(rng, ElementCount(header, "vertex"), 4, false, *set, set->vertex);
+        AddRandomTargets(rng, ElementCount(header, "face"), 2, true, *set, set->face);
     }
     bool fastResult = ReadPlyData(path.c_str(), fast.vertex, fast.face);
     bool referenceResult = ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face);
@@ -237,7 +311,7 @@ void CompareReaders(const std::string& path, uint32_t seed) {
 
 TEST(PlyRandom, BlockReaderEqualsReference) {
     Rng rng(20240611);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         std::string text = RandomFile(rng, i % 3, 0);
         std::string path = WriteTestFile("random_" + std::to_string(i % 3), text);
         CompareReaders(path, rng());

@@ -38,9 +38,24 @@ std::string DescribeHeader(const PlyHeader& header) {
         text += " | " + e.name + " " + std::to_string(e.count) + ":";
         for (size_t i = 0; i < e.properties.size(); ++i) {
             text += i ? ", " : " ";
-            text += std::string(PlyTypeName(e.properties[i].type)) + " " +
-                    PlyEntityName(e.properties[i].entity);
+            const PlyProperty& p = e.properties[i];
+            text += PlyTypeName(p.type);
+            if (p.type == NNP_LIST_OTHER) {
+                text += std::string("(") + PlyTypeName(p.countType) + " " +
+                        PlyTypeName(p.itemType) + ")";
+            }
+            text += std::string(" ") + PlyEntityName(p.entity);
         }
+    }
+    return text;
+}
+
+std::string DescribeColumns(const PlyElement& element) {
+    std::string text;
+    for (const PlyColumn& c : element.columns) {
+        if (!text.empty()) text += " ";
+        text += c.name + ":";
+        text += c.merged < 0 ? "-" : std::to_string(c.merged) + "." + std::to_string(c.component);
     }
     return text;
 }

@@ -14,5 +14,9 @@ std::string FloatBytes(float v, bool bigEndian);
 std::string DoubleBytes(double v, bool bigEndian);
 std::string Int32Bytes(uint32_t v, bool bigEndian);
 
-// "NNP_READ_OK binary_big | vertex 3: NNP_FLOAT NNP_POSITION, ... | face 1: ..."
+// "NNP_READ_OK binary_big | vertex 3: NNP_FLOAT NNP_POSITION, ... | face 1: ..."; a list of
+// other types shows them: "NNP_LIST_OTHER(NNP_INT NNP_INT) NNP_VERTEX_INDICES".
 std::string DescribeHeader(const PlyHeader& header);
+// Where each declared column's value goes: "x:0.0 intensity:- y:0.1 z:0.2", naming the merged
+// property's index and the slot in it; "-" for a column no merged property reads.
+std::string DescribeColumns(const PlyElement& element);

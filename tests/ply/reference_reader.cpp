@@ -16,13 +16,28 @@ struct Reading {
     bool midLine = false;
 };
 
-bool IsList(int type) {
-    return type >= NNP_LIST_UCHAR_UINT;
-}
-
 int32_t Truncate(double v) {
     if (std::isnan(v) || v >= 2147483648.0 || v <= -2147483649.0) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+int ScalarSize(int type) {
+    switch (type) {
+        case NNP_CHAR:
+        case NNP_UCHAR:
+            return 1;
+        case NNP_SHORT:
+        case NNP_USHORT:
+            return 2;
+        case NNP_DOUBLE:
+            return 8;
+        default:
+            return 4;
+    }
+}
+
+bool IsSignedInteger(int type) {
+    return type == NNP_CHAR || type == NNP_SHORT || type == NNP_INT;
 }
 
 // One decoded value, before conversion to the target's type.
@@ -33,11 +48,26 @@ struct Value {
     double real = 0;
 };
 
-void Store(PlyTarget& t, int capacity, const std::vector<Value>& values) {
-    if (t.written >= capacity) return;
-    int kept = std::min<int>(static_cast<int>(values.size()), t.components);
-    for (int i = 0; i < kept; ++i) {
-        const Value& v = values[i];
+// The values of one target gathered in the current row, slot by slot.
+struct Pending {
+    std::vector<Value> slots;
+    int filled = 0;
+};
+
+void Put(PlyTarget& t, Pending& pending, int slot, const Value& v) {
+    if (slot < 0 || slot >= t.components) return;
+    if (pending.slots.size() < static_cast<size_t>(t.components))
+        pending.slots.resize(t.components);
+    pending.slots[slot] = v;
+    pending.filled = std::max(pending.filled, slot + 1);
+}
+
+void Store(PlyTarget& t, Pending& pending) {
+    int filled = pending.filled;
+    pending.filled = 0;
+    if (t.written >= t.capacity) return;
+    for (int i = 0; i < filled; ++i) {
+        const Value& v = pending.slots[i];
         size_t at = static_cast<size_t>(t.written) * t.components + i;
         if (t.valueType == NNP_TARGET_FLOAT) {
             float f = 0;
@@ -78,92 +108,90 @@ void Store(PlyTarget& t, int capacity, const std::vector<Value>& values) {
 
 // ---- binary
 
-bool ReadBytes(Reading& r, void* out, size_t n) {
-    return fread(out, 1, n, r.file) == n;
-}
-
-Value DecodeBinary(int type, const unsigned char* b) {
-    Value v;
+bool ReadBinaryValue(Reading& r, int type, Value* v) {
+    unsigned char b[8];
+    int size = ScalarSize(type);
+    if (fread(b, 1, size, r.file) != static_cast<size_t>(size)) return false;
+    if (r.bigEndian) std::reverse(b, b + size);
     switch (type) {
         case NNP_CHAR:
-            v.integer = static_cast<int8_t>(b[0]);
+            v->integer = static_cast<int8_t>(b[0]);
             break;
         case NNP_UCHAR:
-            v.integer = b[0];
+            v->integer = b[0];
             break;
         case NNP_SHORT: {
             int16_t s;
             memcpy(&s, b, 2);
-            v.integer = s;
+            v->integer = s;
             break;
         }
         case NNP_USHORT: {
             uint16_t s;
             memcpy(&s, b, 2);
-            v.integer = s;
+            v->integer = s;
             break;
         }
-        case NNP_INT:
-        case NNP_LIST_UCHAR_INT:
-        case NNP_LIST_CHAR_INT: {
+        case NNP_INT: {
             int32_t s;
             memcpy(&s, b, 4);
-            v.integer = s;
+            v->integer = s;
             break;
         }
-        case NNP_UINT:
-        case NNP_LIST_UCHAR_UINT:
-        case NNP_LIST_CHAR_UINT: {
+        case NNP_UINT: {
             uint32_t s;
             memcpy(&s, b, 4);
-            v.kind = Value::kUnsigned;
-            v.integer = s;
+            v->kind = Value::kUnsigned;
+            v->integer = s;
             break;
         }
         case NNP_FLOAT:
-            v.kind = Value::kSingle;
-            memcpy(&v.single, b, 4);
+            v->kind = Value::kSingle;
+            memcpy(&v->single, b, 4);
             break;
         case NNP_DOUBLE:
-            v.kind = Value::kDouble;
-            memcpy(&v.real, b, 8);
+            v->kind = Value::kDouble;
+            memcpy(&v->real, b, 8);
             break;
     }
-    return v;
-}
-
-void Reverse(unsigned char* b, int n, int size) {
-    for (int i = 0; i < n; ++i) std::reverse(b + i * size, b + i * size + size);
-}
-
-bool ReadBinaryGroup(Reading& r, const PlyProperty& p, PlyTarget& t, int capacity) {
-    unsigned char bytes[255 * 4 + 32];
-    int m = ComponentCount(p), size = PlyTypeSize(p);
-    int n = m, itemSize = size;
-    unsigned char* values = bytes;
-    if (!ReadBytes(r, bytes, static_cast<size_t>(m) * size)) return false;
-    if (IsList(p.type)) {
-        bool signedCount = p.type == NNP_LIST_CHAR_UINT || p.type == NNP_LIST_CHAR_INT;
-        n = signedCount ? std::max(0, int(static_cast<int8_t>(bytes[0]))) : bytes[0];
-        itemSize = 4;
-        values = bytes + 1;
-        if (!ReadBytes(r, values, static_cast<size_t>(n) * 4)) return false;
-    }
-    if (r.bigEndian && itemSize > 1) Reverse(values, n, itemSize);
-    std::vector<Value> decoded;
-    for (int i = 0; i < n; ++i) decoded.push_back(DecodeBinary(p.type, values + i * itemSize));
-    Store(t, capacity, decoded);
     return true;
 }
 
-bool SkipBinaryGroup(Reading& r, const PlyProperty& p) {
-    if (!IsList(p.type)) {
-        fseek(r.file, PlyTypeSize(p) * ComponentCount(p), SEEK_CUR);
+// The items of a binary list, from its count. The four named list types count unsigned when
+// skipped; a negative or non-whole count is no items.
+bool ReadBinaryCount(Reading& r, const PlyProperty& p, bool read, uint64_t* items) {
+    Value count;
+    if (!ReadBinaryValue(r, p.countType, &count)) return false;
+    bool named = p.type != NNP_LIST_OTHER;
+    if (p.countType == NNP_FLOAT || p.countType == NNP_DOUBLE) {
+        double c = p.countType == NNP_FLOAT ? count.single : count.real;
+        *items = c > 0 ? static_cast<uint64_t>(std::min(std::floor(c), 1099511627776.0)) : 0;
+    } else if (named && !read) {
+        *items = static_cast<uint8_t>(count.integer);
+    } else {
+        *items = count.integer > 0 ? static_cast<uint64_t>(count.integer) : 0;
+    }
+    return true;
+}
+
+bool BinaryColumn(Reading& r, const PlyColumn& c, PlyTarget* t, Pending* pending) {
+    const PlyProperty& p = c.declared;
+    Value v;
+    if (!IsPlyList(p.type)) {
+        if (!t) return fseek(r.file, ScalarSize(p.type), SEEK_CUR) == 0;
+        if (!ReadBinaryValue(r, p.type, &v)) return false;
+        Put(*t, *pending, c.component, v);
         return true;
     }
-    unsigned char count;
-    if (!ReadBytes(r, &count, 1)) return false;
-    fseek(r.file, 4L * count, SEEK_CUR);
+    uint64_t items = 0;
+    if (!ReadBinaryCount(r, p, t != nullptr, &items)) return false;
+    if (!t) {
+        return fseeko(r.file, static_cast<off_t>(items * ScalarSize(p.itemType)), SEEK_CUR) == 0;
+    }
+    for (uint64_t i = 0; i < items; ++i) {
+        if (!ReadBinaryValue(r, p.itemType, &v)) return false;
+        Put(*t, *pending, c.component + static_cast<int>(std::min<uint64_t>(i, 1 << 20)), v);
+    }
     return true;
 }
 
@@ -175,9 +203,15 @@ bool Scan(Reading& r, const char* format, void* out) {
     return true;
 }
 
-bool ScanValue(Reading& r, int type, Value* v) {
+// A value as a target reads it, or (store false) as it is passed over.
+bool ScanValue(Reading& r, int type, bool store, Value* v) {
     int i = 0;
     unsigned u = 0;
+    if (!store) {
+        float f;
+        if (type == NNP_FLOAT || type == NNP_DOUBLE) return Scan(r, "%f", &f);
+        return IsSignedInteger(type) ? Scan(r, "%d", &i) : Scan(r, "%u", &u);
+    }
     switch (type) {
         case NNP_FLOAT:
             v->kind = Value::kSingle;
@@ -195,8 +229,6 @@ bool ScanValue(Reading& r, int type, Value* v) {
             return true;
         case NNP_UCHAR:
         case NNP_UINT:
-        case NNP_LIST_UCHAR_UINT:
-        case NNP_LIST_CHAR_UINT:
             if (!Scan(r, "%u", &u)) return false;
             v->kind = Value::kUnsigned;
             v->integer = u;
@@ -208,96 +240,120 @@ bool ScanValue(Reading& r, int type, Value* v) {
     }
 }
 
-bool ReadAsciiGroup(Reading& r, const PlyProperty& p, PlyTarget& t, int capacity) {
-    int n = ComponentCount(p);
-    if (IsList(p.type)) {
-        if (p.type == NNP_LIST_UCHAR_UINT || p.type == NNP_LIST_UCHAR_INT) {
-            unsigned count;
-            if (!Scan(r, "%u", &count)) return false;
-            n = count & 0xFF;
-        } else {
-            int count;
-            if (!Scan(r, "%d", &count)) return false;
-            n = std::max(0, int(static_cast<int8_t>(count & 0xFF)));
-        }
+// The four named list types, read by a target, keep the low 8 bits of their count; any other
+// integer count is read whole, a float count truncated. A negative count is no items.
+bool ScanAsciiCount(Reading& r, const PlyProperty& p, bool read, int64_t* items) {
+    if (p.countType == NNP_FLOAT || p.countType == NNP_DOUBLE) {
+        float c;
+        if (!Scan(r, "%f", &c)) return false;
+        *items = c > 0 ? static_cast<int64_t>(std::min(std::floor(double(c)), 2147483647.0)) : 0;
+        return true;
     }
-    std::vector<Value> values(n);
-    for (int i = 0; i < n; ++i) {
-        if (!ScanValue(r, p.type, &values[i])) return false;
+    if (read && p.type != NNP_LIST_OTHER && p.countType == NNP_UCHAR) {
+        unsigned c;
+        if (!Scan(r, "%u", &c)) return false;
+        *items = c & 0xFF;
+        return true;
     }
-    Store(t, capacity, values);
+    int c;
+    if (!Scan(r, "%d", &c)) return false;
+    if (read && p.type != NNP_LIST_OTHER) c = static_cast<int8_t>(c & 0xFF);
+    *items = std::max(c, 0);
     return true;
 }
 
-bool SkipAsciiGroup(Reading& r, const PlyProperty& p) {
-    float f;
-    int i;
-    unsigned u;
-    if (!IsList(p.type)) {
-        for (int k = 0; k < ComponentCount(p); ++k) {
-            bool ok = p.type == NNP_FLOAT || p.type == NNP_DOUBLE ? Scan(r, "%f", &f)
-                      : p.type == NNP_CHAR || p.type == NNP_SHORT || p.type == NNP_INT
-                          ? Scan(r, "%d", &i)
-                          : Scan(r, "%u", &u);
-            if (!ok) return false;
-        }
+bool AsciiColumn(Reading& r, const PlyColumn& c, PlyTarget* t, Pending* pending) {
+    const PlyProperty& p = c.declared;
+    Value v;
+    if (!IsPlyList(p.type)) {
+        if (!ScanValue(r, p.type, t != nullptr, &v)) return false;
+        if (t) Put(*t, *pending, c.component, v);
         return true;
     }
-    int count;
-    if (!Scan(r, "%d", &count)) return false;
-    bool uintItems = p.type == NNP_LIST_UCHAR_UINT || p.type == NNP_LIST_CHAR_UINT;
-    for (int k = 0; k < count; ++k) {
-        if (!(uintItems ? Scan(r, "%u", &u) : Scan(r, "%d", &i))) return false;
+    int64_t items = 0;
+    if (!ScanAsciiCount(r, p, t != nullptr, &items)) return false;
+    for (int64_t i = 0; i < items; ++i) {
+        if (!ScanValue(r, p.itemType, t != nullptr, &v)) return false;
+        if (t) Put(*t, *pending, c.component + static_cast<int>(std::min<int64_t>(i, 1 << 20)), v);
     }
+    return true;
+}
+
+// Whole lines, however long.
+bool SkipLine(Reading& r) {
+    int c = getc(r.file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') c = getc(r.file);
     return true;
 }
 
 void SkipAsciiLines(Reading& r, const PlyElement& e) {
     if (e.count <= 0) return;
-    char line[4096];
-    if (r.midLine) fgets(line, sizeof line, r.file);
+    if (r.midLine) SkipLine(r);
     for (int k = 0; k < e.count; ++k) {
-        if (!fgets(line, sizeof line, r.file)) break;
+        if (!SkipLine(r)) break;
     }
     r.midLine = false;
 }
 
 // ---- elements
 
-void ReadRows(Reading& r, const PlyElement& e, std::vector<PlyTarget>& targets, int capacity) {
-    for (int row = 0; row < e.count && !r.stopped; ++row) {
-        for (const PlyProperty& p : e.properties) {
-            PlyTarget* taker = nullptr;
-            for (PlyTarget& t : targets) {
-                if (t.entity == p.entity) {
-                    taker = &t;
+// Every declared column of every row in file order: a column of a merged property that a
+// target takes goes to that target's slot, any other is passed over by its own type. A target
+// takes the first merged property with its entity that holds values and that no earlier target
+// took, and stores a row once its last column of the row is read.
+void ReadRows(Reading& r, const PlyElement& e, std::vector<PlyTarget>* targets) {
+    std::vector<PlyTarget*> taker(e.properties.size(), nullptr);
+    if (targets) {
+        std::vector<bool> holdsValues(e.properties.size(), false);
+        for (const PlyColumn& c : e.columns) {
+            if (c.merged >= 0) holdsValues[c.merged] = true;
+        }
+        std::vector<bool> busy(targets->size(), false);
+        for (size_t m = 0; m < e.properties.size(); ++m) {
+            for (size_t k = 0; k < targets->size() && holdsValues[m]; ++k) {
+                if (!busy[k] && (*targets)[k].entity == e.properties[m].entity) {
+                    taker[m] = &(*targets)[k];
+                    busy[k] = true;
                     break;
                 }
             }
-            bool ok = taker ? (r.binary ? ReadBinaryGroup(r, p, *taker, capacity)
-                                        : ReadAsciiGroup(r, p, *taker, capacity))
-                            : (r.binary ? SkipBinaryGroup(r, p) : SkipAsciiGroup(r, p));
+        }
+    }
+    std::vector<PlyTarget*> columnTarget(e.columns.size(), nullptr);
+    std::vector<bool> lastOfTarget(e.columns.size(), false);
+    for (size_t i = 0; i < e.columns.size(); ++i) {
+        if (e.columns[i].merged >= 0) columnTarget[i] = taker[e.columns[i].merged];
+    }
+    for (size_t i = 0; i < e.columns.size(); ++i) {
+        if (!columnTarget[i]) continue;
+        bool later = false;
+        for (size_t j = i + 1; j < e.columns.size(); ++j)
+            later = later || columnTarget[j] == columnTarget[i];
+        lastOfTarget[i] = !later;
+    }
+    std::vector<Pending> pending(targets ? targets->size() : 0);
+    for (int row = 0; row < e.count && !r.stopped; ++row) {
+        for (size_t i = 0; i < e.columns.size(); ++i) {
+            PlyTarget* t = columnTarget[i];
+            Pending* gathered = t ? &pending[t - targets->data()] : nullptr;
+            bool ok = r.binary ? BinaryColumn(r, e.columns[i], t, gathered)
+                               : AsciiColumn(r, e.columns[i], t, gathered);
             if (!ok) {
                 r.stopped = true;
                 break;
             }
+            if (t && lastOfTarget[i]) Store(*t, *gathered);
         }
     }
 }
 
 void SkipElement(Reading& r, const PlyElement& e) {
     if (r.stopped) return;
-    if (!r.binary) {
+    if (r.binary) {
+        ReadRows(r, e, nullptr);
+    } else {
         SkipAsciiLines(r, e);
-        return;
-    }
-    for (int row = 0; row < e.count && !r.stopped; ++row) {
-        for (const PlyProperty& p : e.properties) {
-            if (!SkipBinaryGroup(r, p)) {
-                r.stopped = true;
-                break;
-            }
-        }
     }
 }
 
@@ -312,14 +368,22 @@ bool ReferenceReadPlyData(const char* path, std::vector<PlyTarget>& vertexTarget
     if (!r.file) return false;
     r.binary = header.binary;
     r.bigEndian = header.bigEndian;
-    char line[4096];
-    while (fgets(line, sizeof line, r.file) && strncmp(line, "end_header", 10) != 0) {
+    // The data start after the first whole line that begins with "end_header".
+    for (;;) {
+        char start[10];
+        size_t n = 0;
+        int c = getc(r.file);
+        while (c != EOF && c != '\n') {
+            if (n < sizeof start) start[n++] = static_cast<char>(c);
+            c = getc(r.file);
+        }
+        if (c == EOF || (n == sizeof start && memcmp(start, "end_header", 10) == 0)) break;
     }
     for (const PlyElement& e : header.elements) {
         if (e.name == "vertex" && !vertexTargets.empty()) {
-            ReadRows(r, e, vertexTargets, ElementCount(header, "vertex"));
+            ReadRows(r, e, &vertexTargets);
         } else if (e.name == "face" && !faceTargets.empty()) {
-            ReadRows(r, e, faceTargets, ElementCount(header, "face"));
+            ReadRows(r, e, &faceTargets);
         } else {
             SkipElement(r, e);
         }

@@ -1,4 +1,4 @@
-// A value-by-value reading of PLY element data through stdio (fread, fseek, fscanf, fgets),
+// A value-by-value reading of PLY element data through stdio (fread, fseek, fscanf, getc),
 // kept as the plain statement of what the block reader must produce bit for bit.
 #pragma once
 

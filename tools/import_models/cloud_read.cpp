@@ -58,9 +58,9 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
     }
     const size_t n = static_cast<size_t>(count);
     std::vector<float> positions(3 * n, 0.0f), rgba(4 * n, 0.0f), rgb(3 * n, 0.0f);
-    std::vector<PlyTarget> targets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3),
-                                      MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4),
-                                      MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3)};
+    std::vector<PlyTarget> targets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3, count),
+                                      MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4, count),
+                                      MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3, count)};
     std::vector<PlyTarget> noFaces;
     if (!ReadPlyData(path.c_str(), targets, noFaces)) {
         *error = path + ": cannot read the vertex data";

@@ -1,5 +1,7 @@
 // plyinfo FILE: the header as the PLY reader parses it.
-// plyinfo --data FILE: then the values the model loaders' targets receive from it.
+// plyinfo --data FILE: then the values the model loaders' targets receive from it. A vertex line
+// holds position, normal and the colour channels the file has: red, green, blue and alpha, or
+// red, green and blue (the house loader's two colour targets), or none.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,7 +22,11 @@ void PrintHeader(const PlyHeader& header) {
     for (const PlyElement& e : header.elements) {
         printf("element %s %d\n", e.name.c_str(), e.count);
         for (const PlyProperty& p : e.properties) {
-            printf("  property %s %s\n", PlyTypeName(p.type), PlyEntityName(p.entity));
+            printf("  property %s %s", PlyTypeName(p.type), PlyEntityName(p.entity));
+            if (p.type == NNP_LIST_OTHER) {
+                printf(" %s %s", PlyTypeName(p.countType), PlyTypeName(p.itemType));
+            }
+            printf("\n");
         }
     }
 }
@@ -30,25 +36,36 @@ int Rows(int count) {
 }
 
 bool PrintData(const char* path, const PlyHeader& header) {
-    size_t vertices = Rows(ElementCount(header, "vertex"));
-    size_t faces = Rows(ElementCount(header, "face"));
-    std::vector<float> positions(vertices * 3), normals(vertices * 3), colors(vertices * 4);
-    std::vector<int32_t> indices(faces * 3);
+    const int vertices = Rows(ElementCount(header, "vertex"));
+    const int faces = Rows(ElementCount(header, "face"));
+    const size_t v3 = 3 * static_cast<size_t>(vertices);
+    std::vector<float> positions(v3), normals(v3), rgba(4 * static_cast<size_t>(vertices)), rgb(v3);
+    std::vector<int32_t> indices(3 * static_cast<size_t>(faces));
     std::vector<PlyTarget> vertexTargets = {
-        MakeFloatTarget(NNP_POSITION, positions.data(), 3),
-        MakeFloatTarget(NNP_NORMAL, normals.data(), 3),
-        MakeFloatTarget(NNP_COLOR_RGBA, colors.data(), 4),
+        MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertices),
+        MakeFloatTarget(NNP_NORMAL, normals.data(), 3, vertices),
+        MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4, vertices),
+        MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3, vertices),
     };
-    std::vector<PlyTarget> faceTargets = {MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3)};
+    std::vector<PlyTarget> faceTargets = {
+        MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, faces)};
     if (!ReadPlyData(path, vertexTargets, faceTargets)) return false;
-    for (size_t v = 0; v < vertices; ++v) {
+    const bool hasRgba = vertexTargets[2].written > 0;
+    const bool hasRgb = !hasRgba && vertexTargets[3].written > 0;
+    for (size_t v = 0; v < static_cast<size_t>(vertices); ++v) {
         const float* p = &positions[v * 3];
         const float* n = &normals[v * 3];
-        const float* c = &colors[v * 4];
-        printf("v %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", p[0], p[1], p[2], n[0],
-               n[1], n[2], c[0], c[1], c[2], c[3]);
+        printf("v %.9g %.9g %.9g %.9g %.9g %.9g", p[0], p[1], p[2], n[0], n[1], n[2]);
+        if (hasRgba) {
+            const float* c = &rgba[v * 4];
+            printf(" %.9g %.9g %.9g %.9g", c[0], c[1], c[2], c[3]);
+        } else if (hasRgb) {
+            const float* c = &rgb[v * 3];
+            printf(" %.9g %.9g %.9g", c[0], c[1], c[2]);
+        }
+        printf("\n");
     }
-    for (size_t f = 0; f < faces; ++f) {
+    for (size_t f = 0; f < static_cast<size_t>(faces); ++f) {
         printf("f %d %d %d\n", indices[f * 3], indices[f * 3 + 1], indices[f * 3 + 2]);
     }
     return true;
