@@ -161,6 +161,13 @@ TEST(PlyHeader, RefusalsNameTheirReason) {
         {"ascii_count", kAsciiStart + "element face 1000000000\nproperty float x\nend_header\n1\n",
          "a count the file cannot hold: element face has 1000000000 rows, the 2 bytes of data "
          "hold at most 1"},
+        {"count_beyond_int",
+         kAsciiStart + "element vertex 4294967297\nproperty float x\nend_header\n",
+         "a count the file cannot hold: element line \"element vertex 4294967297\""},
+        {"two_candidates",
+         kAsciiStart + "element vertex 1\nproperty float x\nproperty float x\nproperty float y\n"
+                       "property float z\nend_header\n1 2 3 4\n",
+         "bad properties of element vertex: two properties could be the same component"},
         {"accepted", kAsciiStart + "element vertex 1\nproperty float x\nend_header\n1\n", ""},
     };
     for (const HeaderCase& c : cases) {
