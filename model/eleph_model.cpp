@@ -16,12 +16,16 @@ std::vector<float> ElephNormals;
 std::vector<int32_t> ElephFaces;
 std::vector<float> ElephRadii;
 
-std::string ElephFramePath(int frame) {
+std::string ElephFrameFileName(int frame) {
     char name[32];
     std::snprintf(name, sizeof(name), "elephant-%d%d.ply", frame / 10, frame % 10);
+    return name;
+}
+
+std::string ElephFramePath(int frame) {
     // A relative frame directory lies where models/ was found, like frame 1.
     const std::string dir = ElephFrameDir[0] == '/' ? std::string() : ModelDataDir;
-    return dir + ElephFrameDir + name;
+    return dir + ElephFrameDir + ElephFrameFileName(frame);
 }
 
 // A NaN or infinite position or normal would reach the splats and the collision layers: such

@@ -5,6 +5,7 @@
 
 #include "model/load_messages.h"
 #include "model/model_files.h"
+#include "model/model_geometry.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "ply.h"
@@ -65,19 +66,9 @@ void PrepareHH() {
     HHNormals.assign(3 * n, 1.0f);
     HHSplatRadii.assign(n, 0.015f);
     HHVertexIds.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        float* p = &HHPositions[3 * i];
-        const float y = p[1];
-        p[1] = p[2];
-        p[2] = y;
-        HHVertexIds[i] = static_cast<float>(i);
-        // The start values of the bounds are seeds that take part in the comparisons.
-        for (int a = 0; a < 3; ++a) {
-            if (HHBoundsMax[a] < p[a]) HHBoundsMax[a] = p[a];
-            if (HHBoundsMin[a] > p[a]) HHBoundsMin[a] = p[a];
-        }
-    }
-    for (int a = 0; a < 3; ++a) HHCenter[a] = (HHBoundsMin[a] + HHBoundsMax[a]) * 0.5f;
+    for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
+    ExchangeYZ(HHPositions);
+    HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
     const float hundredth = (HHBoundsMax[0] - HHBoundsMin[0]) / 100;
     StepSize = hundredth * 0.25f;
 }

@@ -23,6 +23,8 @@ extern std::vector<float> HHVertexIds;   // the point's index as a float
 // "<ElephFrameDir>elephant-NN.ply" for frames 2 to 48; a relative ElephFrameDir is taken in
 // ModelDataDir.
 std::string ElephFramePath(int frame);
+// "elephant-NN.ply": the file name of frame 1 to 48, two digits.
+std::string ElephFrameFileName(int frame);
 
 // Frame 1 with its faces. Prints the loader's message with its reason and returns false when
 // the file cannot be read in full or has a vertex that is not finite. Faces with an index

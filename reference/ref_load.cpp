@@ -2,16 +2,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/model_geometry.h"
+#include "model/models.h"
 #include "ply.h"
 #include "reference/reference.h"
 
 std::vector<std::string> RefElephFramePaths(const std::string& dir) {
     std::vector<std::string> paths;
-    for (int f = 1; f <= RefFrameCount; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "elephant-%d%d.ply", f / 10, f % 10);
-        paths.push_back(dir + name);
-    }
+    for (int f = 1; f <= RefFrameCount; ++f) paths.push_back(dir + ElephFrameFileName(f));
     return paths;
 }
 
@@ -54,7 +52,7 @@ bool LoadRefScene(const std::string& houseFile, const std::vector<std::string>& 
     }
     std::vector<float> house;
     if (!ReadPositions(houseFile, house, nullptr)) return false;
-    for (size_t i = 0; i + 2 < house.size(); i += 3) std::swap(house[i + 1], house[i + 2]);
+    ExchangeYZ(house);
 
     std::vector<float> first;
     if (!ReadPositions(frameFiles[0], first, &scene.elephTriangles)) return false;

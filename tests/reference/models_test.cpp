@@ -7,6 +7,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
+#include "model/model_state.h"
+#include "model/models.h"
 #include "reference/poses.h"
 #include "render/camera.h"
 
@@ -88,6 +90,22 @@ protected:
     RefScene scene;
     float view[16], projection[16];
 };
+
+// The reference reads the files beside the program's loaders, not through them: the points
+// after the axis exchange, the bounds and frame 1 must be the loaders' own.
+TEST_F(SmallModels, SceneIsWhatTheProgramsLoadersKeep) {
+    PrepareHH();
+    ASSERT_TRUE(LoadElephFirstFrame());
+    EXPECT_EQ(scene.housePoints, HHPositions);
+    float boundsMin[3], boundsMax[3], center[3];
+    RefHouseBounds(scene, boundsMin, boundsMax, center);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(boundsMin[a], HHBoundsMin[a]) << a;
+        EXPECT_EQ(boundsMax[a], HHBoundsMax[a]) << a;
+        EXPECT_EQ(center[a], HHCenter[a]) << a;
+    }
+    EXPECT_EQ(scene.elephFrames[0], ElephPositions);
+}
 
 TEST_F(SmallModels, AllFramesShareTheFirstFramesVertexCount) {
     ASSERT_EQ(scene.elephFrames.size(), 48u);
