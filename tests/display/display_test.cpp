@@ -19,6 +19,7 @@
 #include "gl_fixture.h"
 #include "model/models.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
 
 namespace {
@@ -97,18 +98,10 @@ Frame DrawFrame(bool collided) {
 // The elephant's triangles rasterised with the same matrices into layer 6: the silhouette
 // the splats must fill.
 std::vector<bool> MeshSilhouette() {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, W, H);
-    glDrawBuffer(GL_COLOR_ATTACHMENT6);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    SelectProgram(ElephMeshProgram);
+    // clang-format off
+    static const PassState mesh = {&ElephMeshProgram, TargetScene, {GL_COLOR_ATTACHMENT6}, true, 1.0f, DepthNearest, true, "rgba", BlendOff, true, OwnReadNone};
+    // clang-format on
+    ApplyPass(mesh);
     BindElephWithModel();
     glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
     glFinish();
