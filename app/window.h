@@ -7,3 +7,8 @@ void OpenWindow(int* argc, char** argv, const char* title);
 
 // The same for callers without a command line of their own: title is also the argument.
 void OpenNamedWindow(const char* title);
+
+// For tools and tests: asks the window system for a new size and runs GLUT's events until the
+// reshape callback (ReshapeWindow, registered here) has taken it. Registers a display
+// callback that draws nothing: the caller draws. False when the size did not arrive.
+bool ResizeWindow(int width, int height);
