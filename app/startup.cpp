@@ -9,6 +9,7 @@
 #include "render/render_state.h"
 #include "model/models.h"
 #include "render/camera.h"
+#include "render/pass.h"
 #include "render/programs.h"
 #include "render/targets.h"
 
@@ -47,6 +48,7 @@ void InitScene() {
     UploadHH();
     ReleaseHHHostArrays();
     CreateRenderTargets();
+    DetectTextureBarrier();
     InitCamera();
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);

@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
 #include "render/render_state.h"
@@ -33,4 +35,17 @@ void OpenNamedWindow(const char* title) {
     int argc = 1;
     char* argv[] = {&name[0], nullptr};
     OpenWindow(&argc, argv, title);
+}
+
+static void DrawNothing() {}
+
+bool ResizeWindow(int width, int height) {
+    glutDisplayFunc(DrawNothing);  // GLUT refuses to run events without one
+    glutReshapeFunc(ReshapeWindow);
+    glutReshapeWindow(width, height);
+    for (int i = 0; i < 400 && (WindowWidth != width || WindowHeight != height); ++i) {
+        glutMainLoopEvent();
+        if (WindowWidth != width || WindowHeight != height) usleep(5000);
+    }
+    return WindowWidth == width && WindowHeight == height;
 }

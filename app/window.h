@@ -12,3 +12,8 @@ void CreateProgramWindow(const char* title);
 
 // The same for callers without a command line of their own: title is also the argument.
 void OpenNamedWindow(const char* title);
+
+// For tools and tests: asks the window system for a new size and runs GLUT's events until the
+// reshape callback (ReshapeWindow, registered here) has taken it. Registers a display
+// callback that draws nothing: the caller draws. False when the size did not arrive.
+bool ResizeWindow(int width, int height);

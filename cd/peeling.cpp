@@ -18,15 +18,15 @@ FullTestRecord LastFullTest;
 // (blue, alpha of slot 0: the far side); accumulate sums the layer's splats; normalize writes
 // the finished layer into the model's slot (the row's draw buffer is replaced by the slot).
 // clang-format off
-//                                       program                  target       buffers           clear  clear depth   depth          depth  mask    blend         clamp  barrier
+//                                       program                  target       buffers           clear  clear depth   depth          depth  mask    blend         clamp  own read
 //                                                                                               colour                test           write
-static const PassState PeelVis          = {&VisFullProgram,        TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, false};
-static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, false};
-static const PassState PeelMarks        = {&LyrFullProgram,        TargetCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, false};
-static const PassState PeelThickness    = {&CtrFullProgram,        TargetScene, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, false};
-static const PassState PeelBack         = {&BackFullProgram,       TargetScene, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, false};
-static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetScene, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, false};
-static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetScene, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, false};
+static const PassState PeelVis          = {&VisFullProgram,        TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+static const PassState PeelMarks        = {&LyrFullProgram,        TargetCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, OwnReadNone};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetScene, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
+static const PassState PeelBack         = {&BackFullProgram,       TargetScene, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetScene, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetScene, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the
@@ -57,8 +57,10 @@ static void PeelPasses(const PassState& visibility, int obj, int layer, bool& do
     SetUniformInt("LayersMap", 7);
     const double t3 = TimedDraw(QuadObject);
 
+    // Every splat of the layer reads the near side in red and green of slot 0 while others
+    // write its far side into blue and alpha: the pass reads a copy of the slot.
     ApplyPass(PeelBack);
-    SetUniformInt("FrontLyr", 0);
+    SetUniformInt("FrontLyr", LayerUnit(PeelBack, 0));
     SetUniformInt("Counts", 1);
     const double t4 = TimedDraw(obj);
 

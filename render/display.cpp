@@ -12,58 +12,91 @@
 
 #define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
-// The passes of one frame, in the order they run. Each model splats into three layers:
-// visibility (front depth, red/green only), accumulation (weighted sums) and normalisation
-// (sums divided in place, after a barrier).
+// The passes of one frame, in the order they run. Each model splats into three layers at the
+// layer size: visibility (front depth, red/green only), accumulation (weighted sums) and
+// normalisation (sums divided in place); the merge scales the result to the window.
 // clang-format off
-//                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend     clamp  barrier
+//                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend     clamp  own read
 //                                                                                      colour               test          write
-static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  false};
-static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  false};
-static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, false};
-static const PassState HHNorm    = {&HHNrmProgram,    TargetScene,  {ATT(1), ATT(2)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, true};
-static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  false};
-static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  false};
-static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, false};
-static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, true};
-static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, false};
+static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
+static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
+static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
+static const PassState HHNorm    = {&HHNrmProgram,    TargetScene,  {ATT(1), ATT(2)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadSameTexel};
+static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
+static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
+static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
+static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadSameTexel};
+static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
 
-void DisplayFrame() {
-    glutKeyboardFunc(nullptr);
-
+static void HouseFrontStep() {
     ApplyPass(HHClear);
     ApplyPass(HHVis);
     DrawObject(HHObject);
+}
+
+static void HouseBlendStep() {
     ApplyPass(HHBlend);
     SetUniformInt("Lyr", 0);
     DrawObject(HHObject);
-    ApplyPass(HHNorm);
-    SetUniformInt("DptTex", 1);
-    SetUniformInt("ClrTex", 2);
-    DrawScreenQuad();
+}
 
+static void HouseNormaliseStep() {
+    ApplyPass(HHNorm);
+    SetUniformInt("DptTex", LayerUnit(HHNorm, 1));
+    SetUniformInt("ClrTex", LayerUnit(HHNorm, 2));
+    DrawScreenQuad();
+}
+
+static void ElephFrontStep() {
     ApplyPass(ElephClear);
     ApplyPass(ElephVis);
     DrawObject(ElephObject);
+}
+
+static void ElephBlendStep() {
     ApplyPass(ElephBlend);
     SetUniformInt("Lyr", 3);
     DrawObject(ElephObject);
+}
+
+static void ElephNormaliseStep() {
     ApplyPass(ElephNorm);
     SetUniformInt("Occ", Collided ? 1 : 0);
-    SetUniformInt("DptTex", 4);
-    SetUniformInt("NormalTex", 5);
+    SetUniformInt("DptTex", LayerUnit(ElephNorm, 4));
+    SetUniformInt("NormalTex", LayerUnit(ElephNorm, 5));
     DrawScreenQuad();
     glFinish();
+}
 
+// The layers are read by the window pixel's place in the window, so the picture fills the
+// window at any size.
+static void MergeStep() {
     ApplyPass(Merge);
     SetUniformInt("Occ", Collided ? 1 : 0);
     SetUniformInt("Dpt1Tex", 1);
     SetUniformInt("Clr1Tex", 2);
     SetUniformInt("Dpt2Tex", 4);
     SetUniformInt("Clr2Tex", 5);
+    SetUniformInt("WindowWidth", WindowWidth);
+    SetUniformInt("WindowHeight", WindowHeight);
     DrawScreenQuad();
     glFinish();
+}
+
+const DisplayStep DisplaySteps[DisplayStepCount] = {
+    {"house front", HouseFrontStep},
+    {"house blend", HouseBlendStep},
+    {"house normalise", HouseNormaliseStep},
+    {"elephant front", ElephFrontStep},
+    {"elephant blend", ElephBlendStep},
+    {"elephant normalise", ElephNormaliseStep},
+    {"merge", MergeStep},
+};
+
+void DisplayFrame() {
+    glutKeyboardFunc(nullptr);
+    for (const DisplayStep& step : DisplaySteps) step.run();
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);
     SelectProgram(0);

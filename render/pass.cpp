@@ -1,5 +1,6 @@
 #include "render/pass.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "render/programs.h"
@@ -11,13 +12,74 @@ void SetColorClamping(GLboolean on) {
     glClampColor(GL_CLAMP_FRAGMENT_COLOR, on);
 }
 
-// Makes writes of earlier draws visible to texture reads of the next one where the driver
-// offers it (older drivers often have only the NV form of the same barrier).
-static void TextureBarrierIfOffered() {
-    if (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier) {
-        glTextureBarrier();
-    } else if (GLEW_NV_texture_barrier) {
+static bool BarrierIsNv = false;  // only the NV form is offered
+
+static bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (extension != nullptr &&
+            std::strcmp(reinterpret_cast<const char*>(extension), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// GLEW's flags cannot tell: with glewExperimental it raises an extension's flag whenever the
+// entry points resolve, and Mesa resolves every function it knows, offered or not (softpipe's
+// barrier then does not order the reads).
+void DetectTextureBarrier() {
+    int major = 0;
+    int minor = 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool core = version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+                      (major > 4 || (major == 4 && minor >= 5));
+    const bool arb = core || HasExtension("GL_ARB_texture_barrier");
+    BarrierIsNv = !arb && HasExtension("GL_NV_texture_barrier");
+    TextureBarrierOffered = arb || BarrierIsNv;
+}
+
+// Makes the writes of earlier draws visible to the texture reads of the next one.
+static void TextureBarrier() {
+    if (BarrierIsNv) {
         glTextureBarrierNV();
+    } else {
+        glTextureBarrier();
+    }
+}
+
+static int DrawBufferCount(const PassState& pass) {
+    int count = 0;
+    while (count < 3 && pass.drawBuffers[count] != 0) ++count;
+    return count;
+}
+
+static bool ReadsCopies(const PassState& pass) {
+    return pass.ownRead == OwnReadShared ||
+           (pass.ownRead == OwnReadSameTexel && !TextureBarrierOffered);
+}
+
+int LayerUnit(const PassState& pass, int layer) {
+    if (!ReadsCopies(pass)) return layer;
+    for (int i = 0; i < DrawBufferCount(pass) && i < 2; ++i) {
+        if (pass.drawBuffers[i] == static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + layer)) {
+            return CopyUnit + i;
+        }
+    }
+    return layer;
+}
+
+// A layer that the pass only reads is then not attached to the framebuffer it draws into, so
+// reading it is an ordinary read of an earlier draw's result on every GL.
+static void AttachOnlyDrawBuffers(const PassState& pass) {
+    const int count = DrawBufferCount(pass);
+    for (int k = 0; k < 7; ++k) {
+        const GLenum attachment = GL_COLOR_ATTACHMENT0 + k;
+        bool drawn = false;
+        for (int i = 0; i < count; ++i) drawn = drawn || pass.drawBuffers[i] == attachment;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D,
+                               drawn ? SceneTextures[k] : 0, 0);
     }
 }
 
@@ -25,19 +87,37 @@ static void BindPassTarget(const PassState& pass) {
     switch (pass.target) {
         case TargetScene:
             glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+            AttachOnlyDrawBuffers(pass);
+            // A read buffer must be attached too, where the GL counts it for completeness.
+            glReadBuffer(pass.drawBuffers[0]);
             break;
         case TargetCount:
             glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
             break;
         case TargetWindow:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            break;
+            glViewport(0, 0, WindowWidth, WindowHeight);
+            return;
     }
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    if (pass.target == TargetWindow) return;
-    int count = 0;
-    while (count < 3 && pass.drawBuffers[count] != 0) ++count;
-    glDrawBuffers(count, pass.drawBuffers);
+    glViewport(0, 0, LayerWidth, LayerHeight);
+    glDrawBuffers(DrawBufferCount(pass), pass.drawBuffers);
+}
+
+// The draw buffers (float layers of SceneFbo) as they are now, copied to CopyFbo before the
+// pass changes them; the pass then reads the copies (LayerUnit), which are attached to no
+// framebuffer it draws into.
+static void CopyDrawBuffers(const PassState& pass) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // no driver may mask the copy
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, SceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CopyFbo);
+    for (int i = 0; i < DrawBufferCount(pass) && i < 2; ++i) {
+        glReadBuffer(pass.drawBuffers[i]);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0 + i);
+        glBlitFramebuffer(0, 0, LayerWidth, LayerHeight, 0, 0, LayerWidth, LayerHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glReadBuffer(pass.drawBuffers[0]);
 }
 
 // Clears write through the masks, so every channel is opened for them first.
@@ -69,6 +149,7 @@ static GLboolean Writes(const char* mask, char channel) {
 void ApplyPass(const PassState& pass) {
     SelectProgram(*pass.program);
     BindPassTarget(pass);
+    if (ReadsCopies(pass)) CopyDrawBuffers(pass);
     ClearPassBuffers(pass);
     if (pass.depth == DepthOff) {
         glDisable(GL_DEPTH_TEST);
@@ -92,7 +173,7 @@ void ApplyPass(const PassState& pass) {
         glDisable(GL_COLOR_LOGIC_OP);
     }
     SetColorClamping(pass.clampColor ? GL_TRUE : GL_FALSE);
-    if (pass.readsOwnTarget) TextureBarrierIfOffered();
+    if (pass.ownRead == OwnReadSameTexel && !ReadsCopies(pass)) TextureBarrier();
 }
 
 PassState WithDrawBuffer(PassState pass, GLenum attachment) {

@@ -1,7 +1,9 @@
 // A pass as one row of data: the program it draws with, the target and draw buffers it draws
 // into, what it clears first, and the fixed-function state of its draw. ApplyPass sets all of
-// it, so no pass depends on what an earlier pass left behind, and the texture barrier that a
-// pass reading an earlier pass's layer needs has one place.
+// it, so no pass depends on what an earlier pass left behind. It also keeps every read of a
+// layer well defined, in one place: only the draw buffers of a pass are attached while it
+// draws, so the layers it reads are not part of its framebuffer; a pass that reads a layer it
+// also draws into gets a texture barrier or a copy of that layer (PassOwnRead).
 #pragma once
 
 #include <GL/glew.h>
@@ -24,6 +26,15 @@ enum PassBlend {
     BlendLogicOr  // integer marks merged by bitwise OR
 };
 
+// How a pass reads the layers it draws into. The GL defines such a read only for the texel the
+// fragment itself writes, and only when a texture barrier separates it from earlier writes.
+enum PassOwnRead {
+    OwnReadNone,       // reads none of its draw buffers
+    OwnReadSameTexel,  // each fragment reads only the texel it writes: a barrier first, or a
+                       // copy where the context has no barrier
+    OwnReadShared      // reads texels that other fragments of the draw write: always a copy
+};
+
 // Clear value of depth for passes that clear no depth.
 constexpr float NoDepthClear = -1.0f;
 
@@ -38,12 +49,20 @@ struct PassState {
     const char* colorMask;  // channels written: some of "rgba" in order, "" for none
     PassBlend blend;        //
     bool clampColor;        // colour clamping of vertex, fragment and read colours
-    bool readsOwnTarget;    // samples a layer of its own target: a texture barrier first
+    PassOwnRead ownRead;    //
 };
 
-// Makes the pass's program current, binds its target with the viewport of that target,
-// clears and sets every state of the row.
+// Makes the pass's program current, binds its target with the viewport of that target
+// (LayerWidth x LayerHeight, the window's size for the window), attaches only its draw
+// buffers, copies the layers it must not read in place, clears and sets every state of the row.
 void ApplyPass(const PassState& pass);
+
+// The texture unit on which the pass reads layer k: k itself, or the unit of the copy that
+// ApplyPass made of it.
+int LayerUnit(const PassState& pass, int layer);
+
+// Reads from the context whether it offers a texture barrier (TextureBarrierOffered).
+void DetectTextureBarrier();
 
 // The pass with a different single draw buffer: for passes whose slot depends on the call.
 PassState WithDrawBuffer(PassState pass, GLenum attachment);

@@ -176,8 +176,8 @@ void SetRatioUniform() {
 }
 
 void SetSizeUniforms() {
-    const int width = WindowWidth;
-    const int height = WindowHeight;
+    const int width = LayerWidth;
+    const int height = LayerHeight;
     const GLuint programs[] = {FrontBackProgram, VisFrontProgram,    BlenderFrontProgram,
                                VisFullProgram,   Vis2FullProgram,    LyrFullProgram,
                                BackFullProgram,  BlenderFullProgram, HHVisProgram,

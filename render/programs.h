@@ -23,8 +23,8 @@ void BuildPrograms();
 // VisFullProgram, DistanceProgram, RejectorProgram, CheckerProgram (left current).
 void SetRatioUniform();
 
-// "WidthV", "HeightV", "WidthF", "HeightF" = the start-up window size in the twelve
-// model-drawing programs that need it; then no program is current.
+// "WidthV", "HeightV", "WidthF", "HeightF" = the layer size in the twelve model-drawing
+// programs that need it; then no program is current.
 void SetSizeUniforms();
 
 // Sets an integer (or sampler) uniform of ActiveProgram, looked up by name now.

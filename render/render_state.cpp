@@ -4,6 +4,9 @@ std::string ShaderDataDir;
 
 int WindowWidth = 1024;
 int WindowHeight = 1024;
+int LayerWidth = 1024;
+int LayerHeight = 1024;
+bool TextureBarrierOffered = false;
 
 GLuint ActiveProgram = 0;
 
@@ -38,6 +41,8 @@ GLuint SceneTextures[7] = {0, 0, 0, 0, 0, 0, 0};
 GLuint SceneDepthBuffer = 0;
 GLuint CountFbo = 0;
 GLuint CountTexture = 0;
+GLuint CopyFbo = 0;
+GLuint CopyTextures[2] = {0, 0};
 
 #define LAYERCD_IDENTITY \
     { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 }

@@ -1,8 +1,10 @@
 // Rendering state: the GPU programs, the off-screen targets, the matrices and pose that every
 // pass draws with, and what the display shows. Write rules, one per group:
 // - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
+// - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
+// - TextureBarrierOffered: InitScene, from the context (tests clear it to take the copy path).
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
-// - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... CountTexture: CreateRenderTargets.
+// - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... CopyTextures: CreateRenderTargets.
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
@@ -27,6 +29,16 @@ extern std::string ShaderDataDir;
 
 extern int WindowWidth;
 extern int WindowHeight;
+
+// The layers keep this size whatever the window does: every pass into SceneFbo or CountFbo
+// draws at it and the collision programs turn pixels into rays with it, so the collision
+// answer is the same at every window size. Only the merge onto the window uses the window's.
+extern int LayerWidth;
+extern int LayerHeight;
+
+// The context can order a draw's texture reads after the previous draws' writes to the same
+// texels (GL 4.5, ARB_texture_barrier or NV_texture_barrier).
+extern bool TextureBarrierOffered;
 
 extern GLuint ActiveProgram;
 
@@ -62,6 +74,11 @@ extern GLuint SceneTextures[7];
 extern GLuint SceneDepthBuffer;
 extern GLuint CountFbo;
 extern GLuint CountTexture;
+// Copies of up to two layers that a pass draws into and must read from elsewhere: the copy
+// of its i-th draw buffer is attachment i of CopyFbo, sampled on unit CopyUnit + i.
+constexpr int CopyUnit = 8;
+extern GLuint CopyFbo;
+extern GLuint CopyTextures[2];
 
 // Column-major 4x4 matrices, as glUniformMatrix4fv reads them without transposition.
 extern float ViewMatrix[16];

@@ -25,20 +25,23 @@ static void SetLayerSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+// A float layer of the layer size on texture unit `unit`, attached to the bound framebuffer.
+static void CreateFloatLayer(GLuint texture, int unit, GLenum attachment) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    SetLayerSampling();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LayerWidth, LayerHeight, 0, GL_RGBA, GL_FLOAT,
+                 nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
+}
+
 void CreateRenderTargets() {
-    const int width = WindowWidth;
-    const int height = WindowHeight;
+    const int width = LayerWidth;
+    const int height = LayerHeight;
     glGenFramebuffers(1, &SceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
     glGenTextures(7, SceneTextures);
-    for (int k = 0; k < 7; ++k) {
-        glActiveTexture(GL_TEXTURE0 + k);
-        glBindTexture(GL_TEXTURE_2D, SceneTextures[k]);
-        SetLayerSampling();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + k, GL_TEXTURE_2D,
-                               SceneTextures[k], 0);
-    }
+    for (int k = 0; k < 7; ++k) CreateFloatLayer(SceneTextures[k], k, GL_COLOR_ATTACHMENT0 + k);
     glGenRenderbuffers(1, &SceneDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, SceneDepthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -54,6 +57,13 @@ void CreateRenderTargets() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
                  nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, CountTexture, 0);
+
+    glGenFramebuffers(1, &CopyFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CopyFbo);
+    glGenTextures(2, CopyTextures);
+    for (int i = 0; i < 2; ++i) {
+        CreateFloatLayer(CopyTextures[i], CopyUnit + i, GL_COLOR_ATTACHMENT0 + i);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -3,7 +3,8 @@
 #pragma once
 
 // Seven RGBA32F layers (unit k = attachment k) and a 24-bit depth buffer in SceneFbo, one
-// RGBA32UI layer on unit 7 in CountFbo, all WindowWidth x WindowHeight at the time of the call.
+// RGBA32UI layer on unit 7 in CountFbo and two RGBA32F copy layers on units 8 and 9 in
+// CopyFbo, all LayerWidth x LayerHeight.
 void CreateRenderTargets();
 
 // The four corners of normalised device space at depth 0.5, in QuadVao/QuadVbo.

@@ -23,6 +23,7 @@
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
 
@@ -46,15 +47,13 @@ void Apply(const RefPose& pose) {
 }
 
 // The unit: the house's points once through the capture's visibility program, waited for.
+// clang-format off
+const PassState HouseVisibility = {&VisFrontProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, false, 1.0f, DepthNearest, true, "rg", BlendOff, false, OwnReadNone};
+// clang-format on
+
 void HouseDraw(benchmark::State& state) {
     for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-        glViewport(0, 0, WindowWidth, WindowHeight);
-        SelectProgram(VisFrontProgram);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        ApplyPass(HouseVisibility);
         BindModel(HHObject);
         glFinish();
         const auto start = std::chrono::steady_clock::now();

@@ -1,7 +1,7 @@
 // Cost of the displayed frame on the default models, in units of one plain draw of the house's
 // points (the house front pass alone) measured in the same run, and the share of each pass.
-// The passes are repeated here step by step with the same GL calls as the frame, each closed by
-// glFinish, so each one's time is its own.
+// The frame's own passes run one at a time, each closed by glFinish, so each one's time is its
+// own.
 #include <GL/glew.h>
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
@@ -21,148 +21,14 @@
 #include "app/window.h"
 #include "render/binding.h"
 #include "render/display.h"
+#include "render/pass.h"
 #include "render/programs.h"
 #include "render/targets.h"
 
 namespace {
 
-const GLenum HouseBuffers[2] = {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-const GLenum ElephBuffers[2] = {GL_COLOR_ATTACHMENT4, GL_COLOR_ATTACHMENT5};
-
-void Clear() {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void Front() {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_FALSE, GL_FALSE);
-}
-
-void Accumulate() {
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-void Quad() {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (GLEW_VERSION_4_5 || GLEW_ARB_texture_barrier) glTextureBarrier();
-    DrawScreenQuad();
-}
-
-void HousePoints() {
-    glBindVertexArray(HHVao);
-    BindHHAttributes();
-    SetIdentityModelMatrix();
-    glDrawArrays(GL_POINTS, 0, HHPointCount);
-}
-
-void ElephPoints() {
-    BindElephWithModel();
-    glDrawArrays(GL_POINTS, 0, ElephVertexCount);
-}
-
-void HouseFront() {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    glDisable(GL_DEPTH_TEST);
-    for (int k = 0; k < 3; ++k) {
-        glDrawBuffer(GL_COLOR_ATTACHMENT0 + k);
-        Clear();
-    }
-    SelectProgram(HHVisProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    Front();
-    HousePoints();
-}
-
-void HouseBlend() {
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
-    SelectProgram(HHBlndProgram);
-    SetUniformInt("Lyr", 0);
-    glDrawBuffers(2, HouseBuffers);
-    Clear();
-    Accumulate();
-    HousePoints();
-}
-
-void HouseNormalise() {
-    SelectProgram(HHNrmProgram);
-    glDrawBuffers(2, HouseBuffers);
-    SetUniformInt("DptTex", 1);
-    SetUniformInt("ClrTex", 2);
-    Quad();
-}
-
-void ElephFront() {
-    glDisable(GL_DEPTH_TEST);
-    for (int k = 3; k < 6; ++k) {
-        glDrawBuffer(GL_COLOR_ATTACHMENT0 + k);
-        Clear();
-    }
-    SelectProgram(ElephVisProgram);
-    glDrawBuffer(GL_COLOR_ATTACHMENT3);
-    Front();
-    ElephPoints();
-}
-
-void ElephBlend() {
-    SelectProgram(ElephBlndProgram);
-    SetUniformInt("Lyr", 3);
-    glDrawBuffers(2, ElephBuffers);
-    Clear();
-    Accumulate();
-    ElephPoints();
-}
-
-void ElephNormalise() {
-    SelectProgram(ElephNrmProgram);
-    SetUniformInt("Occ", 0);
-    glDrawBuffers(2, ElephBuffers);
-    SetUniformInt("DptTex", 4);
-    SetUniformInt("NormalTex", 5);
-    Quad();
-}
-
-void Merge() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SelectProgram(MrgProgram);
-    SetUniformInt("Occ", 0);
-    SetUniformInt("Dpt1Tex", 1);
-    SetUniformInt("Clr1Tex", 2);
-    SetUniformInt("Dpt2Tex", 4);
-    SetUniformInt("Clr2Tex", 5);
-    Quad();
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
-    SelectProgram(0);
-}
-
-struct Pass {
-    const char* name;
-    void (*run)();
-};
-
-const Pass Passes[] = {
-    {"house front", HouseFront},
-    {"house blend", HouseBlend},
-    {"house normalise", HouseNormalise},
-    {"elephant front", ElephFront},
-    {"elephant blend", ElephBlend},
-    {"elephant normalise", ElephNormalise},
-    {"merge", Merge},
-};
-constexpr int PassCount = sizeof(Passes) / sizeof(Passes[0]);
+const DisplayStep* const Passes = DisplaySteps;
+constexpr int PassCount = DisplayStepCount;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -175,16 +41,16 @@ double Seconds() {
 }
 
 // The unit: one draw of the house's points with the front-pass program and its state.
+// clang-format off
+const PassState HouseFront = {&HHVisProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, true, 1.0f, DepthNearest, true, "rg", BlendOff, true, OwnReadNone};
+// clang-format on
+
 double PlainHouseDrawMs() {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, WindowWidth, WindowHeight);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    Clear();
+    ApplyPass(HouseFront);
+    BindModel(HHObject);
     glFinish();
-    SelectProgram(HHVisProgram);
-    Front();
     const double start = Seconds();
-    HousePoints();
+    glDrawArrays(GL_POINTS, 0, HHPointCount);
     glFinish();
     const double ms = 1000.0 * (Seconds() - start);
     SelectProgram(0);

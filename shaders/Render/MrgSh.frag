@@ -9,6 +9,8 @@ uniform sampler2D Clr1Tex;
 uniform sampler2D Dpt2Tex;
 uniform sampler2D Clr2Tex;
 uniform int Occ;
+uniform int WindowWidth;  // the viewport the merge fills, in pixels
+uniform int WindowHeight;
 
 // True where the elephant covers the pixel and no house surface lies in front of it.
 bool ElephWins(ivec2 texel) {
@@ -18,7 +20,9 @@ bool ElephWins(ivec2 texel) {
 }
 
 void main() {
-    ivec2 texel = ivec2(gl_FragCoord.xy);
+    // The layers have a size of their own: each window pixel reads the texel at its place.
+    vec2 place = gl_FragCoord.xy / vec2(float(WindowWidth), float(WindowHeight));
+    ivec2 texel = ivec2(place * vec2(textureSize(Dpt1Tex, 0)));
     if (ElephWins(texel)) {
         vec3 color = texelFetch(Clr2Tex, texel, 0).rgb;
         if (Occ == 1) {

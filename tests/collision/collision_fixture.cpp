@@ -108,7 +108,7 @@ StageAnswers RunAllStages() {
 }
 
 std::vector<float> ReadLayer(int k) {
-    std::vector<float> texels(static_cast<size_t>(WindowWidth) * WindowHeight * 4);
+    std::vector<float> texels(static_cast<size_t>(LayerWidth) * LayerHeight * 4);
     ReadTextureFloats(SceneTextures[k], texels.data());
     return texels;
 }
@@ -136,6 +136,58 @@ void RestoreHouse() {
     UploadHouse(ProgramHousePoints());
 }
 
+// The loaded first frame, kept while a test's points replace it.
+struct ElephantFrame {
+    std::vector<float> positions, normals, radii;
+    int count = 0;
+};
+
+static std::vector<float> BufferFloats(GLuint buffer, int count) {
+    std::vector<float> values(static_cast<size_t>(count));
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, values.size() * sizeof(float), values.data());
+    return values;
+}
+
+static void UploadElephant(const std::vector<float>& positions, const std::vector<float>& normals,
+                           const std::vector<float>& radii) {
+    const std::pair<GLuint, const std::vector<float>*> streams[3] = {
+        {ElephFrameBuffers[0][0], &positions},
+        {ElephFrameBuffers[0][1], &normals},
+        {ElephRadiusBuffer, &radii}};
+    for (const auto& [buffer, values] : streams) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, values->size() * sizeof(float), values->data());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ElephVertexCount = static_cast<int>(radii.size());
+}
+
+static ElephantFrame& LoadedElephant() {
+    static ElephantFrame frame;
+    return frame;
+}
+
+void UseElephantPoints(const std::vector<float>& points, const std::vector<float>& normals,
+                       float splatRadius) {
+    ElephantFrame& loaded = LoadedElephant();
+    if (loaded.count == 0) {
+        loaded.count = ElephVertexCount;
+        loaded.positions = BufferFloats(ElephFrameBuffers[0][0], 3 * ElephVertexCount);
+        loaded.normals = BufferFloats(ElephFrameBuffers[0][1], 3 * ElephVertexCount);
+        loaded.radii = BufferFloats(ElephRadiusBuffer, ElephVertexCount);
+    }
+    // The buffers keep their size: a larger set does not fit.
+    if (points.size() > loaded.positions.size() || normals.size() != points.size()) return;
+    UploadElephant(points, normals, std::vector<float>(points.size() / 3, splatRadius));
+}
+
+void RestoreElephant() {
+    const ElephantFrame& loaded = LoadedElephant();
+    if (loaded.count == 0) return;
+    UploadElephant(loaded.positions, loaded.normals, loaded.radii);
+}
+
 std::vector<float> SheetPoints(float x, float y, float z, float size, float spacing) {
     std::vector<float> points;
     const int n = static_cast<int>(size / spacing) + 1;
@@ -159,8 +211,8 @@ float EyeDistance(const float p[3]) {
 
 void ProjectToPixel(const float p[3], int* x, int* y) {
     const glm::vec4 clip = glm::make_mat4(ProjectionMatrix) * glm::vec4(EyePoint(p), 1.0f);
-    *x = static_cast<int>(std::floor((clip.x / clip.w * 0.5f + 0.5f) * WindowWidth));
-    *y = static_cast<int>(std::floor((clip.y / clip.w * 0.5f + 0.5f) * WindowHeight));
+    *x = static_cast<int>(std::floor((clip.x / clip.w * 0.5f + 0.5f) * LayerWidth));
+    *y = static_cast<int>(std::floor((clip.y / clip.w * 0.5f + 0.5f) * LayerHeight));
 }
 
 // Moeller-Trumbore: distance along the unit ray, or a negative value for a miss.

@@ -35,13 +35,21 @@ struct StageAnswers {
 };
 StageAnswers RunAllStages();
 
-// All RGBA texels of layer slot k (0 to 6), row by row from the bottom.
+// All RGBA texels of layer slot k (0 to 6), LayerWidth x LayerHeight row by row from the
+// bottom.
 std::vector<float> ReadLayer(int k);
 
 // Replaces the house in the GL and in the reference by these points (x, y, z each, y up),
 // and puts the program's house back.
 void UseHousePoints(const std::vector<float>& points);
 void RestoreHouse();
+
+// Replaces the elephant's first animation frame in the GL by these model-space points (x, y, z
+// each) with their normals and splat radii, and puts the loaded frame back. The CPU
+// reference keeps the loaded elephant.
+void UseElephantPoints(const std::vector<float>& points, const std::vector<float>& normals,
+                       float splatRadius);
+void RestoreElephant();
 
 // World points of a square grid on the plane z = const, centred at (x, y), side `size`.
 std::vector<float> SheetPoints(float x, float y, float z, float size, float spacing);

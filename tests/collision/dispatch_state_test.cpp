@@ -191,7 +191,7 @@ TEST(Capture, LayersHoldTheDepthsOfTheGeometry) {
         const float* p = &sheet[3 * index];
         int x, y;
         ProjectToPixel(p, &x, &y);
-        const float* texel = &house[4 * (static_cast<size_t>(y) * WindowWidth + x)];
+        const float* texel = &house[4 * (static_cast<size_t>(y) * LayerWidth + x)];
         EXPECT_EQ(texel[1], 1.0f);
         EXPECT_NEAR(texel[0], EyeDistance(p), 0.02f) << x << " " << y;
     }
@@ -203,7 +203,7 @@ TEST(Capture, LayersHoldTheDepthsOfTheGeometry) {
         ASSERT_GE(hits.size(), 2u);
         int x, y;
         ProjectToPixel(p, &x, &y);
-        const size_t at = 4 * (static_cast<size_t>(y) * WindowWidth + x);
+        const size_t at = 4 * (static_cast<size_t>(y) * LayerWidth + x);
         // A splat's depth is that of its centre, which lies within its radius (0.1) of the
         // pixel's ray: on a slanted surface a little deeper or shallower than the crossing.
         EXPECT_NEAR(farthest[at], hits.back(), 0.2f);

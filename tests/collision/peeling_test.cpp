@@ -1,9 +1,13 @@
 // Poses that only the full multi-layer test can settle, on houses made of a few points the
 // test places: a sheet wholly inside the elephant's body, and points between its legs that
-// lie within its depth span but outside the body. Also the peel cap.
+// lie within its depth span but outside the body. Also the peel cap, reached by a stack of
+// house sheets between the two plates of a flat stand-in for the elephant.
 #include "cd/peeling.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+#include <string>
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
@@ -44,7 +48,10 @@ protected:
         ApplyPose(RefPose());
         PlaceElephant(1, PoseX, PoseY, PoseZ, yaw);
     }
-    void TearDown() override { RestoreHouse(); }
+    void TearDown() override {
+        RestoreHouse();
+        RestoreElephant();
+    }
 };
 
 TEST_F(FullTestPoses, SheetWhollyInsideTheBodyIsContactSeenOnlyByContainment) {
@@ -86,5 +93,88 @@ TEST_F(FullTestPoses, PointsBetweenTheLegsWithinTheDepthSpanAreSeparated) {
     EXPECT_GE(LastCollisionTest.elephPeels, 4);
     EXPECT_FALSE(LastFullTest.capped);
 }
+
+// The point at depth z (world) on the line of sight from the eye through the pose's origin;
+// the start view has no rotation, so the eye is the negated translation of the view.
+glm::vec3 OnSightLine(float z) {
+    const glm::vec3 eye(-ViewMatrix[12], -ViewMatrix[13], -ViewMatrix[14]);
+    const glm::vec3 origin(PoseX, PoseY, PoseZ);
+    return eye + (origin - eye) * ((z - eye.z) / (origin.z - eye.z));
+}
+
+// A stand-in for the elephant: two square plates facing the eye, 8 world units apart on the
+// line of sight (world z = PoseZ + 4 and PoseZ - 4), each one thin sheet of splats.
+void UsePlateElephant() {
+    std::vector<float> points;
+    std::vector<float> normals;
+    for (float z : {PoseZ + 4.0f, PoseZ - 4.0f}) {
+        // Model space: the pose translates to its origin and scales by 2 (yaw 0).
+        const glm::vec3 centre = (OnSightLine(z) - glm::vec3(PoseX, PoseY, PoseZ)) * 0.5f;
+        for (int i = 0; i < 30; ++i) {
+            for (int j = 0; j < 30; ++j) {
+                points.insert(points.end(), {centre.x - 0.29f + 0.02f * i,
+                                             centre.y - 0.29f + 0.02f * j, centre.z});
+                normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+            }
+        }
+    }
+    UseElephantPoints(points, normals, 0.015f);
+    ASSERT_EQ(ElephVertexCount, 1800) << "the loaded elephant has fewer vertices than the plates";
+}
+
+// `count` house sheets on the line of sight, 0.1 apart in depth, from 0.5 behind the near
+// plate: every ray through their middle crosses them all, each a layer of its own, and none
+// comes within 0.4 of a plate.
+std::vector<float> SheetStack(int count) {
+    std::vector<float> stack;
+    for (int n = 0; n < count; ++n) {
+        const glm::vec3 centre = OnSightLine(PoseZ + 3.5f - 0.1f * n);
+        const std::vector<float> sheet = SheetPoints(centre.x, centre.y, centre.z, 0.32f, 0.02f);
+        stack.insert(stack.end(), sheet.begin(), sheet.end());
+    }
+    return stack;
+}
+
+struct StackCase {
+    const char* name;
+    int sheets;
+    bool answer;
+    CollisionStage stage;
+    int hhPeels;  // every sheet, then the peel that finds none; or the cap
+};
+
+class PeelCap : public FullTestPoses, public ::testing::WithParamInterface<StackCase> {};
+
+TEST_P(PeelCap, HousePeelsFollowTheSheetsUpToTheCap) {
+    const StackCase& c = GetParam();
+    Place(0.0f);
+    UsePlateElephant();
+    UseHousePoints(SheetStack(c.sheets));
+    ASSERT_EQ(HHPointCount, c.sheets * 17 * 17);
+
+    const StageAnswers a = RunAllStages();
+    EXPECT_FALSE(a.frontChecker);
+    EXPECT_FALSE(a.frontRejector);
+    EXPECT_FALSE(a.backChecker);
+    EXPECT_FALSE(a.backRejector);
+    EXPECT_FALSE(a.frontBack) << "the sheets lie between the plates";
+
+    EXPECT_EQ(RunCollisionTest(), c.answer);
+    EXPECT_STREQ(CollisionStageName(LastCollisionTest.stage), CollisionStageName(c.stage));
+    EXPECT_EQ(LastCollisionTest.hhPeels, c.hhPeels);
+    EXPECT_EQ(LastFullTest.capped, c.stage == StageFullCap);
+    // Both plates, and on a complete walk the peel that finds no third layer.
+    EXPECT_EQ(LastCollisionTest.elephPeels, c.stage == StageFullCap ? 2 : 3);
+}
+
+const StackCase StackCases[] = {
+    {"forty_sheets", 40, false, StageFull, 41},
+    {"seventy_sheets", 70, true, StageFullCap, MaxPeelsPerModel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stacks, PeelCap, ::testing::ValuesIn(StackCases),
+                         [](const ::testing::TestParamInfo<StackCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

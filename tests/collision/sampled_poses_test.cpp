@@ -1,6 +1,7 @@
 // 200 seeded poses of the small models, half of them near a house surface, against the CPU
 // reference: the cheap stages are sound where the clearance leaves no doubt, and the answers
-// of the whole test agree with the reference within the bands the design promises.
+// of the whole test agree with the reference within the bands the design promises. The same
+// poses give the same answers at every window size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "cd/cd_state.h"
 #include "model/model_state.h"
 #include "render/render_state.h"
+#include "app/window.h"
 #include "cd/dispatch.h"
 #include "collision_fixture.h"
 
@@ -83,6 +85,68 @@ TEST(SampledPoses, StagesAreSoundAndAnswersAgreeWithTheReference) {
             std::printf(" %s=%d", stage.c_str(), count);
         std::printf("\n");
     }
+}
+
+// What one collision test did: its answer and the path it took to it.
+struct Outcome {
+    bool answer;
+    CollisionStage stage;
+    int elephPeels, hhPeels;
+    bool operator==(const Outcome& o) const {
+        return answer == o.answer && stage == o.stage && elephPeels == o.elephPeels &&
+               hhPeels == o.hhPeels;
+    }
+};
+
+std::vector<Outcome> TestEveryPose(const std::vector<RefPose>& poses) {
+    std::vector<Outcome> outcomes;
+    for (const RefPose& pose : poses) {
+        ApplyPose(pose);
+        const bool answer = RunCollisionTest();
+        const CollisionTestRecord& test = LastCollisionTest;
+        outcomes.push_back({answer, test.stage, test.elephPeels, test.hhPeels});
+    }
+    return outcomes;
+}
+
+struct WindowSize {
+    int width, height;
+};
+
+// The layers keep their size whatever the window does, so a resize changes no answer, no
+// deciding stage and no peel count; the projection is left as it is (it changes only on R).
+TEST(SampledPoses, AnswersAfterAResizeEqualThoseAt1024x1024) {
+    RefScene& scene = ReferenceScene();
+    std::vector<RefPose> poses;
+    ASSERT_TRUE(
+        GenerateRefPoses(scene, StartViewMatrix(), ProjectionMatrix, PoseCount, PoseSeed, poses));
+    ASSERT_TRUE(ResizeWindow(1024, 1024));
+    const std::vector<Outcome> square = TestEveryPose(poses);
+    int colliding = 0;
+    for (const Outcome& o : square) colliding += o.answer;
+    ASSERT_GE(colliding, 20) << "too few contacts for a resize to lose";
+
+    for (const WindowSize size :
+         {WindowSize{1024, 700}, WindowSize{800, 600}, WindowSize{1280, 1024}}) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ResizeWindow(size.width, size.height));
+        const std::vector<Outcome> resized = TestEveryPose(poses);
+        int same = 0;
+        int contactsKept = 0;
+        for (size_t i = 0; i < poses.size(); ++i) {
+            same += resized[i] == square[i];
+            contactsKept += square[i].answer && resized[i].answer;
+            if (!(resized[i] == square[i])) {
+                ADD_FAILURE() << "pose " << i << ": answer " << resized[i].answer << " by "
+                              << CollisionStageName(resized[i].stage) << ", at 1024x1024 "
+                              << square[i].answer << " by " << CollisionStageName(square[i].stage);
+            }
+        }
+        std::printf("%s: %d of %zu tests as at 1024x1024, %d of %d contacts kept\n", name.c_str(),
+                    same, poses.size(), contactsKept, colliding);
+    }
+    EXPECT_TRUE(ResizeWindow(1024, 1024));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The displayed frame on the small models at the start view: coverage of the splatted
 // surfaces against the elephant's own mesh and a fixed part of the hall, depth order between
-// the models, the collision tint, the frame's end state, and a resize.
+// the models, the collision tint, the frame's end state, the picture after a resize, reading
+// copies where no texture barrier is offered, and the start view of another driver.
 #include "render/display.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -15,10 +20,13 @@
 #include "model/model_state.h"
 #include "render/render_state.h"
 #include "app/startup.h"
+#include "app/window.h"
 #include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/models.h"
+#include "png_read.h"
 #include "render/binding.h"
+#include "render/pass.h"
 #include "render/programs.h"
 
 namespace {
@@ -97,18 +105,10 @@ Frame DrawFrame(bool collided) {
 // The elephant's triangles rasterised with the same matrices into layer 6: the silhouette
 // the splats must fill.
 std::vector<bool> MeshSilhouette() {
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glViewport(0, 0, W, H);
-    glDrawBuffer(GL_COLOR_ATTACHMENT6);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    SelectProgram(ElephMeshProgram);
+    // clang-format off
+    static const PassState mesh = {&ElephMeshProgram, TargetScene, {GL_COLOR_ATTACHMENT6}, true, 1.0f, DepthNearest, true, "rgba", BlendOff, true, OwnReadNone};
+    // clang-format on
+    ApplyPass(mesh);
     BindElephWithModel();
     glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
     glFinish();
@@ -141,6 +141,18 @@ int Count(const std::vector<bool>& mask) {
     return static_cast<int>(std::count(mask.begin(), mask.end(), true));
 }
 
+// The start view and the elephant's silhouette in it, drawn once per process: the tests that
+// only look at the start view share them (each frame costs seconds on a slow driver).
+const Frame& StartFrame() {
+    static const Frame frame = DrawFrame(false);
+    return frame;
+}
+
+const std::vector<bool>& StartSilhouette() {
+    static const std::vector<bool> mesh = MeshSilhouette();
+    return mesh;
+}
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,8 +171,8 @@ private:
 };
 
 TEST_F(DisplayTest, ElephantSplatsFillItsMeshSilhouette) {
-    const Frame frame = DrawFrame(false);
-    const std::vector<bool> mesh = MeshSilhouette();
+    const Frame& frame = StartFrame();
+    const std::vector<bool>& mesh = StartSilhouette();
     const int area = Count(mesh);
     ASSERT_GT(area, 3000) << "the elephant must be well in view at the start";
     int empty = 0;
@@ -185,7 +197,7 @@ TEST_F(DisplayTest, ElephantSplatsFillItsMeshSilhouette) {
 }
 
 TEST_F(DisplayTest, HouseSplatsFillFloorAndColumnRegions) {
-    const Frame frame = DrawFrame(false);
+    const Frame& frame = StartFrame();
     for (const Rect& r : HouseRegions) {
         SCOPED_TRACE(r.name);
         int area = 0;
@@ -206,8 +218,8 @@ TEST_F(DisplayTest, HouseSplatsFillFloorAndColumnRegions) {
 }
 
 TEST_F(DisplayTest, ElephantHidesTheHallBehindIt) {
-    const Frame frame = DrawFrame(false);
-    const std::vector<bool> inner = Interior(MeshSilhouette(), 3);
+    const Frame& frame = StartFrame();
+    const std::vector<bool> inner = Interior(StartSilhouette(), 3);
     const int area = Count(inner);
     ASSERT_GT(area, 2000);
     int houseBehind = 0;
@@ -300,7 +312,7 @@ TEST_F(DisplayTest, RedisplayDrawsTheSamePicture) {
 }
 
 TEST_F(DisplayTest, LastAnimationFrameChangesOnlyTheElephant) {
-    const Frame start = DrawFrame(false);
+    const Frame& start = StartFrame();
     ElephFrame = 48;
     const Frame last = DrawFrame(false);
     int changedElephant = 0;
@@ -350,6 +362,194 @@ TEST_F(DisplayTest, ResizeMovesViewportButKeepsLayers) {
         EXPECT_EQ(height, 1024) << "layer " << k;
     }
     ReshapeWindow(W, H);
+}
+
+// The window's pixels, rows from the bottom like the layers.
+std::vector<unsigned char> WindowPixelsBottomUp(int width, int height) {
+    const std::vector<unsigned char> topDown = ReadWindowPixels(GL_BACK, width, height);
+    std::vector<unsigned char> rgb(topDown.size());
+    const size_t row = static_cast<size_t>(3) * width;
+    for (int y = 0; y < height; ++y) {
+        std::copy(topDown.begin() + row * (height - 1 - y), topDown.begin() + row * (height - y),
+                  rgb.begin() + row * y);
+    }
+    return rgb;
+}
+
+// The start-view columns (or rows) that window pixel p of n may show: the one under its centre,
+// and its neighbour too when the centre lies within rounding of a texel border.
+std::vector<int> SourceTexels(int p, int n, int layer) {
+    const double at = (p + 0.5) * layer / n;
+    const int texel = static_cast<int>(std::floor(at));
+    std::vector<int> texels = {texel};
+    if (at - texel < 1e-3 && texel > 0) texels.push_back(texel - 1);
+    if (texel + 1 - at < 1e-3 && texel + 1 < layer) texels.push_back(texel + 1);
+    return texels;
+}
+
+struct WindowSize {
+    int width, height;
+};
+
+class ReshapedDisplay : public DisplayTest, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(ResizeWindow(W, H));
+        DisplayTest::TearDown();
+    }
+};
+
+// The layers keep their size, so the picture is the start picture scaled to the window (the
+// projection keeps its aspect until R): every window pixel shows the start-view pixel at its
+// place, the elephant included, with no crop and no empty band.
+TEST_P(ReshapedDisplay, ShowsTheStartPictureScaledToTheWindow) {
+    const WindowSize size = GetParam();
+    const Frame& start = StartFrame();
+    ASSERT_TRUE(ResizeWindow(size.width, size.height));
+    DisplayFrame();
+    DisplayFrame();
+    const std::vector<unsigned char> rgb = WindowPixelsBottomUp(size.width, size.height);
+    int differing = 0;
+    int elephant = 0;
+    double elephantX = 0.0;
+    double elephantY = 0.0;
+    for (int y = 0; y < size.height; ++y) {
+        const std::vector<int> rows = SourceTexels(y, size.height, H);
+        for (int x = 0; x < size.width; ++x) {
+            const unsigned char* shown = &rgb[3 * (static_cast<size_t>(y) * size.width + x)];
+            bool found = false;
+            bool showsElephant = false;
+            for (int ty : rows) {
+                for (int tx : SourceTexels(x, size.width, W)) {
+                    const int i = ty * W + tx;
+                    if (std::equal(shown, shown + 3, start.rgb.begin() + 3 * i)) {
+                        found = true;
+                        showsElephant = showsElephant || start.ElephInFront(i);
+                    }
+                }
+            }
+            differing += !found;
+            if (showsElephant) {
+                ++elephant;
+                elephantX += x;
+                elephantY += y;
+            }
+        }
+    }
+    int startElephant = 0;
+    double startX = 0.0;
+    double startY = 0.0;
+    for (int i = 0; i < W * H; ++i) {
+        if (!start.ElephInFront(i)) continue;
+        ++startElephant;
+        startX += i % W;
+        startY += i / W;
+    }
+    ASSERT_GT(startElephant, 3000);
+    ASSERT_GT(elephant, 0);
+    const double scaleX = static_cast<double>(size.width) / W;
+    const double scaleY = static_cast<double>(size.height) / H;
+    std::printf(
+        "%dx%d: %d pixels unlike the start picture; elephant %d px (start %d scaled %.0f)\n",
+        size.width, size.height, differing, elephant, startElephant,
+        startElephant * scaleX * scaleY);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NEAR(elephantX / elephant, (startX / startElephant + 0.5) * scaleX - 0.5, 1.0);
+    EXPECT_NEAR(elephantY / elephant, (startY / startElephant + 0.5) * scaleY - 0.5, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReshapedDisplay,
+                         ::testing::Values(WindowSize{1024, 700}, WindowSize{800, 600},
+                                           WindowSize{1280, 1024}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// Where the context offers no texture barrier, the normalisations read copies of their layers
+// instead of the layers themselves: on a context that offers one, both ways must agree exactly.
+TEST_F(DisplayTest, CopiesInPlaceOfTheBarrierDrawTheSameLayersAndPicture) {
+    ASSERT_TRUE(TextureBarrierOffered) << "this test compares against the barrier";
+    const Frame& withBarrier = StartFrame();
+    TextureBarrierOffered = false;
+    const Frame withCopies = DrawFrame(false);
+    TextureBarrierOffered = true;
+    EXPECT_TRUE(withCopies.houseDepth == withBarrier.houseDepth);
+    EXPECT_TRUE(withCopies.houseColor == withBarrier.houseColor);
+    EXPECT_TRUE(withCopies.elephDepth == withBarrier.elephDepth);
+    EXPECT_TRUE(withCopies.elephColor == withBarrier.elephColor);
+    EXPECT_TRUE(withCopies.rgb == withBarrier.rgb);
+}
+
+// Pixels of picture a (3 bytes each, width x height) that differ from picture b by more than a
+// tenth of the full scale in some channel; with `slack`, only those that so differ from every
+// pixel of b within one pixel of them.
+int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                    int width, int height, bool slack) {
+    auto close = [&](int i, int j) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(a[3 * i + c] - b[3 * j + c]) > 25) return false;
+        }
+        return true;
+    };
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int i = y * width + x;
+            bool found = close(i, i);
+            const int reach = slack ? 1 : 0;
+            for (int dy = -reach; dy <= reach && !found; ++dy) {
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    found = close(i, ny * width + nx);
+                }
+            }
+            differing += !found;
+        }
+    }
+    return differing;
+}
+
+bool RendererIs(const char* name) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr && std::strstr(renderer, name) != nullptr;
+}
+
+// The start view of this process's driver against llvmpipe's, drawn by the screenshot tool in a
+// child process. Softpipe widens points into quads offset by an eighth of a pixel, so splat
+// edges may move by a pixel; a pixel counts as different when no pixel of llvmpipe's picture
+// within one pixel of it is within a tenth of its colour.
+TEST(StartView, MatchesLlvmpipesUpToSplatEdges) {
+    char path[] = "/tmp/layercd-llvmpipe-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string command =
+        std::string("GALLIUM_DRIVER=llvmpipe ") + ScreenshotTool + " " + path + " > /dev/null";
+    const int status = std::system(command.c_str());
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> reference;
+    const bool read = ReadPngRgb(path, &width, &height, &reference);
+    std::remove(path);
+    ASSERT_EQ(status, 0) << command;
+    ASSERT_TRUE(read);
+    ASSERT_EQ(width, W);
+    ASSERT_EQ(height, H);
+
+    Collided = false;
+    DisplayFrame();
+    DisplayFrame();
+    const std::vector<unsigned char> own = ReadWindowPixels(GL_BACK, W, H);
+    const int strict = DifferingPixels(own, reference, W, H, false);
+    const int beyondEdges = DifferingPixels(own, reference, W, H, true);
+    std::printf("%s against llvmpipe: %d pixels (%.3f%%) differ, %d (%.4f%%) beyond splat edges\n",
+                glGetString(GL_RENDERER), strict, 100.0 * strict / (W * H), beyondEdges,
+                100.0 * beyondEdges / (W * H));
+    if (RendererIs("llvmpipe")) EXPECT_EQ(strict, 0) << "the tool draws what the program draws";
+    EXPECT_LE(beyondEdges, 0.005 * W * H);
 }
 
 }  // namespace

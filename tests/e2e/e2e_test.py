@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Drives the real layercd with real X input (xdotool) and checks what a user would see.
 
-Usage: e2e_test.py BINARY DATA_DIR   (DATA_DIR holds shaders/ and models/; needs DISPLAY)
+Usage: e2e_test.py BINARY DATA_DIR   (DATA_DIR holds shaders/ and models/; needs Xvfb)
 
 The binary is a LogEnabled build, so every
-elephant step leaves an "in N" line in time.txt.
+elephant step leaves an "in N" line in time.txt. The test starts an X server of its own:
+on a shared one, the windows of tests running beside it would cover the window it reads.
 """
+import contextlib
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -26,13 +29,39 @@ def check(condition, message):
         FAILURES.append(message)
 
 
+@contextlib.contextmanager
+def own_x_server():
+    """An Xvfb of this test alone as DISPLAY; the server picks a free display number itself."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1280x1280x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    previous = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = ":" + number
+    try:
+        yield
+    finally:
+        server.terminate()
+        server.wait()
+        if previous is None:
+            del os.environ["DISPLAY"]
+        else:
+            os.environ["DISPLAY"] = previous
+
+
 def main():
     binary, data = sys.argv[1], sys.argv[2]
-    app = App(binary, data, TITLE)
-    try:
-        run(app)
-    finally:
-        app.close()
+    with own_x_server():
+        app = App(binary, data, TITLE)
+        try:
+            run(app)
+        finally:
+            app.close()
     if FAILURES:
         print(f"{len(FAILURES)} check(s) failed")
         return 1

@@ -3,6 +3,10 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 void OpenTestWindow() {
     static bool open = false;
     if (open) return;
@@ -32,6 +36,15 @@ void ReadTextureFloats(GLuint texture, float* out) {
 int RunGLTests(int argc, char** argv, void (*setUp)()) {
     ::testing::InitGoogleTest(&argc, argv);
     OpenTestWindow();
+    // A run on the driver that GALLIUM_DRIVER names must not pass on another one.
+    const char* driver = std::getenv("GALLIUM_DRIVER");
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (driver != nullptr && *driver != '\0' &&
+        (renderer == nullptr || std::strstr(renderer, driver) == nullptr)) {
+        std::fprintf(stderr, "GALLIUM_DRIVER=%s, but the context runs on %s\n", driver,
+                     renderer != nullptr ? renderer : "no renderer");
+        return 1;
+    }
     if (setUp != nullptr) setUp();
     return RUN_ALL_TESTS();
 }

@@ -12,5 +12,6 @@ void OpenTestWindow();
 // The RGBA float texels of level 0 of a 2-D texture (out holds 4 floats per texel).
 void ReadTextureFloats(GLuint texture, float* out);
 
-// A GoogleTest main: opens the window, runs setUp (when given) once, then every test.
+// A GoogleTest main: opens the window, runs setUp (when given) once, then every test. Fails at
+// once when GALLIUM_DRIVER names a driver that the context does not run on.
 int RunGLTests(int argc, char** argv, void (*setUp)() = nullptr);

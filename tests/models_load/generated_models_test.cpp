@@ -20,8 +20,10 @@ GLint BufferSize(GLuint buffer, GLenum target = GL_ARRAY_BUFFER) {
 }
 
 TEST(GeneratedModels, FillTheBuffersAndPlaceTheHouse) {
-    if (!std::filesystem::exists(HHModelPath) || !std::filesystem::exists(ElephFirstFramePath))
-        GTEST_SKIP() << "small models not generated in the test directory";
+    // Missing models are a broken build, not a reason to pass.
+    ASSERT_TRUE(std::filesystem::exists(HHModelPath) &&
+                std::filesystem::exists(ElephFirstFramePath))
+        << "small models not generated in the test directory";
     ElephVertexCount = 0;
     HHPointCount = 0;
     for (int a = 0; a < 3; ++a) {

@@ -80,9 +80,9 @@ TEST(ReferenceLoad, FramePathsHaveTwoDigits) {
 class SmallModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::ifstream("models/HangHausPolished.ply")) {
-            GTEST_SKIP() << "models/ not generated (build the small_models target)";
-        }
+        // Missing models are a broken build, not a reason to pass.
+        ASSERT_TRUE(std::ifstream("models/HangHausPolished.ply").good())
+            << "models/ not generated (build the small_models target)";
         ASSERT_TRUE(LoadRefModels("models", scene));
         RefStartView(scene, view);
         RefStartProjection(projection);

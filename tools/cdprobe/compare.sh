@@ -1,5 +1,5 @@
 #!/bin/sh
-# compare.sh [--models DIR] POSES
+# compare.sh [--models DIR] [--window WxH] POSES
 # Joins cdprobe's GPU answers with cdtruth's reference answers on the same poses and prints
 # the confusion matrix per clearance band, the stage histogram per band and the peel counts.
 # Run from the program's working directory (shaders/ and models/), with cdprobe and cdtruth
@@ -8,13 +8,15 @@ set -e
 BIN=${CDBIN:-}
 [ -n "$BIN" ] && BIN="$BIN/"
 MODELS=""
+WINDOW=""
 if [ "$1" = "--models" ]; then MODELS="--models $2"; shift 2; fi
-[ $# -eq 1 ] || { echo "usage: compare.sh [--models DIR] POSES" >&2; exit 2; }
+if [ "$1" = "--window" ]; then WINDOW="--window $2"; shift 2; fi
+[ $# -eq 1 ] || { echo "usage: compare.sh [--models DIR] [--window WxH] POSES" >&2; exit 2; }
 TRUTH=$(mktemp)
 PROBE=$(mktemp)
 trap 'rm -f "$TRUTH" "$PROBE"' EXIT
 "${BIN}cdtruth" $MODELS "$1" > "$TRUTH"
-"${BIN}cdprobe" $MODELS "$1" > "$PROBE"
+"${BIN}cdprobe" $MODELS $WINDOW "$1" > "$PROBE"
 awk 'NR == FNR { truth[$1] = $2; clearance[$1] = $3; next }
 ($1 in truth) { $0 = $1 " " truth[$1] " " clearance[$1] " " $2 " " $3 " " $4 " " $5 }
 

@@ -1,10 +1,12 @@
-// cdprobe [--models DIR] POSES
+// cdprobe [--models DIR] [--window WxH] POSES
 // Runs the GPU collision test on every pose of the file POSES, as a key handler would after a
 // move, and prints one line per pose: the pose index counting from 0, the answer (1 collide,
 // 0 not), the stage that decided it (front-checker, front-rejector, back-checker,
 // back-rejector, frontback, full, full-cap), the number of peels of the full test, and the
 // test's wall time in ms. Runs in the working directory of the program (shaders/ and models/);
-// --models DIR takes the models from DIR instead. Needs an X display (Xvfb will do).
+// --models DIR takes the models from DIR instead; --window WxH resizes the window to W x H
+// (through the program's reshape callback) before the first pose, so the answers can be
+// compared across window sizes. Needs an X display (Xvfb will do).
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
@@ -29,7 +31,7 @@
 namespace fs = std::filesystem;
 
 static int Usage() {
-    std::fprintf(stderr, "usage: cdprobe [--models DIR] POSES\n");
+    std::fprintf(stderr, "usage: cdprobe [--models DIR] [--window WxH] POSES\n");
     return 2;
 }
 
@@ -47,12 +49,23 @@ static bool EnterModelDir(const std::string& models, std::string& scratch) {
     return !error;
 }
 
+// "WxH" with both sides from 1 to 8192.
+static bool ParseSize(const char* text, int* width, int* height) {
+    char tail = '\0';
+    return std::sscanf(text, "%dx%d%c", width, height, &tail) == 2 && *width >= 1 &&
+           *width <= 8192 && *height >= 1 && *height <= 8192;
+}
+
 int main(int argc, char** argv) {
     std::string models;
     const char* posesFile = nullptr;
+    int windowWidth = 0;
+    int windowHeight = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
             models = argv[++i];
+        } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+            if (!ParseSize(argv[++i], &windowWidth, &windowHeight)) return Usage();
         } else if (posesFile == nullptr && argv[i][0] != '-') {
             posesFile = argv[i];
         } else {
@@ -70,6 +83,11 @@ int main(int argc, char** argv) {
     InitScene();
     if (HHPointCount == 0 || ElephVertexCount == 0) {
         std::fprintf(stderr, "cdprobe: the models did not load\n");
+        return 1;
+    }
+    if (windowWidth > 0 && !ResizeWindow(windowWidth, windowHeight)) {
+        std::fprintf(stderr, "cdprobe: the window did not take the size %dx%d\n", windowWidth,
+                     windowHeight);
         return 1;
     }
 
