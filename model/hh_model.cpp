@@ -80,6 +80,7 @@ static void UploadStream(GLuint buffer, const std::vector<float>& data, size_t b
 }
 
 void UploadHH() {
+    ++HHUploadCount;
     glGenVertexArrays(1, &HHVao);
     glGenBuffers(6, HHBuffers);
     glBindVertexArray(HHVao);

@@ -10,6 +10,7 @@ float StepSize = 0.0f;
 GLuint HHVao = 0;
 GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
 int HHPointCount = 0;
+unsigned HHUploadCount = 0;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};

@@ -30,6 +30,8 @@ extern float StepSize;  // movement step of keys and animation: a 400th of the h
 extern GLuint HHVao;
 extern GLuint HHBuffers[6];  // position, color, nvec, SplatRad, Vind, element indices
 extern int HHPointCount;
+// Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
+extern unsigned HHUploadCount;
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.
 extern GLuint ElephVao;

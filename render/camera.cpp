@@ -60,8 +60,10 @@ static void UploadMatrix(int first, int last, const char* name, const float matr
     }
 }
 
+// The house's kept layers show it under the matrices its programs had: new ones make them stale.
 void SetProjectionUniforms() {
     UploadMatrix(0, 13, "projection_matrix", ProjectionMatrix);
+    HouseLayersKept = false;
 }
 
 void SetCollisionViewUniforms() {
@@ -70,4 +72,5 @@ void SetCollisionViewUniforms() {
 
 void SetDisplayViewUniforms() {
     UploadMatrix(8, 13, "view_matrix", ViewMatrix);
+    HouseLayersKept = false;
 }

@@ -4,6 +4,7 @@
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
 
+#include "model/model_state.h"
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
@@ -14,14 +15,16 @@
 
 // The passes of one frame, in the order they run. Each model splats into three layers at the
 // layer size: visibility (front depth, red/green only), accumulation (weighted sums) and
-// normalisation (sums divided in place); the merge scales the result to the window.
+// normalisation (sums divided; the elephant's in place, the house's into its kept layers of
+// HouseFbo, which the collision passes never touch); the merge scales the result to the
+// window.
 // clang-format off
 //                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend     clamp  own read
 //                                                                                      colour               test          write
 static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
 static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
 static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
-static const PassState HHNorm    = {&HHNrmProgram,    TargetScene,  {ATT(1), ATT(2)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadSameTexel};
+static const PassState HHNorm    = {&HHNrmProgram,    TargetHouse,  {ATT(0), ATT(1)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadNone};
 static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
 static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
 static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
@@ -43,8 +46,8 @@ static void HouseBlendStep() {
 
 static void HouseNormaliseStep() {
     ApplyPass(HHNorm);
-    SetUniformInt("DptTex", LayerUnit(HHNorm, 1));
-    SetUniformInt("ClrTex", LayerUnit(HHNorm, 2));
+    SetUniformInt("DptTex", 1);
+    SetUniformInt("ClrTex", 2);
     DrawScreenQuad();
 }
 
@@ -74,8 +77,8 @@ static void ElephNormaliseStep() {
 static void MergeStep() {
     ApplyPass(Merge);
     SetUniformInt("Occ", Collided ? 1 : 0);
-    SetUniformInt("Dpt1Tex", 1);
-    SetUniformInt("Clr1Tex", 2);
+    SetUniformInt("Dpt1Tex", HouseUnit);
+    SetUniformInt("Clr1Tex", HouseUnit + 1);
     SetUniformInt("Dpt2Tex", 4);
     SetUniformInt("Clr2Tex", 5);
     SetUniformInt("WindowWidth", WindowWidth);
@@ -85,18 +88,29 @@ static void MergeStep() {
 }
 
 const DisplayStep DisplaySteps[DisplayStepCount] = {
-    {"house front", HouseFrontStep},
-    {"house blend", HouseBlendStep},
-    {"house normalise", HouseNormaliseStep},
-    {"elephant front", ElephFrontStep},
-    {"elephant blend", ElephBlendStep},
-    {"elephant normalise", ElephNormaliseStep},
-    {"merge", MergeStep},
+    {"house front", HouseFrontStep, true},
+    {"house blend", HouseBlendStep, true},
+    {"house normalise", HouseNormaliseStep, true},
+    {"elephant front", ElephFrontStep, false},
+    {"elephant blend", ElephBlendStep, false},
+    {"elephant normalise", ElephNormaliseStep, false},
+    {"merge", MergeStep, false},
 };
+
+// HHUploadCount when the kept house layers were drawn.
+static unsigned KeptHouseUploads = 0;
 
 void DisplayFrame() {
     glutKeyboardFunc(nullptr);
-    for (const DisplayStep& step : DisplaySteps) step.run();
+    if (!HouseCacheOn || KeptHouseUploads != HHUploadCount) HouseLayersKept = false;
+    const bool drawHouse = !HouseLayersKept;
+    for (const DisplayStep& step : DisplaySteps) {
+        if (drawHouse || !step.drawsHouse) step.run();
+    }
+    if (drawHouse) {
+        HouseLayersKept = true;
+        KeptHouseUploads = HHUploadCount;
+    }
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);
     SelectProgram(0);

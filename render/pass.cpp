@@ -94,6 +94,9 @@ static void BindPassTarget(const PassState& pass) {
         case TargetCount:
             glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
             break;
+        case TargetHouse:
+            glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
+            break;
         case TargetWindow:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, WindowWidth, WindowHeight);

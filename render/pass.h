@@ -11,6 +11,7 @@
 enum PassTarget {
     TargetScene,  // SceneFbo: the seven float layers and the depth buffer
     TargetCount,  // CountFbo: the unsigned-integer mark layer
+    TargetHouse,  // HouseFbo: the house's kept layers
     TargetWindow  // the window's back buffer
 };
 

@@ -37,6 +37,10 @@ GLuint QuadVao = 0;
 GLuint QuadVbo = 0;
 
 GLuint SceneFbo = 0;
+GLuint HouseFbo = 0;
+GLuint HouseTextures[2] = {0, 0};
+bool HouseLayersKept = false;
+bool HouseCacheOn = LAYERCD_HOUSE_CACHE != 0;
 GLuint SceneTextures[7] = {0, 0, 0, 0, 0, 0, 0};
 GLuint SceneDepthBuffer = 0;
 GLuint CountFbo = 0;

@@ -4,7 +4,11 @@
 // - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
 // - TextureBarrierOffered: InitScene, from the context (tests clear it to take the copy path).
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
-// - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... CopyTextures: CreateRenderTargets.
+// - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... HouseTextures: CreateRenderTargets.
+// - HouseLayersKept: set by DisplayFrame when it has drawn the house; cleared by whatever
+//   changes what the house's layers show: SetProjectionUniforms, SetDisplayViewUniforms,
+//   CreateRenderTargets, and DisplayFrame itself after an UploadHH. HouseCacheOn: its build
+//   setting; tests and benchmarks may turn it off to compare.
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
@@ -79,6 +83,20 @@ extern GLuint CountTexture;
 constexpr int CopyUnit = 8;
 extern GLuint CopyFbo;
 extern GLuint CopyTextures[2];
+// The house's finished layers (normalised depth, colour) of the last frame that drew it, kept
+// apart from the collision passes, which overwrite every layer of SceneFbo: attachments 0 and 1
+// of HouseFbo, sampled on units HouseUnit and HouseUnit + 1.
+constexpr int HouseUnit = 10;
+extern GLuint HouseFbo;
+extern GLuint HouseTextures[2];
+
+#ifndef LAYERCD_HOUSE_CACHE
+#define LAYERCD_HOUSE_CACHE 1
+#endif
+// True while HouseTextures show the house for the current view, projection, layer size and
+// house data: a frame then draws only the elephant and the merge.
+extern bool HouseLayersKept;
+extern bool HouseCacheOn;  // false: every frame draws the house (LAYERCD_HOUSE_CACHE=OFF)
 
 // Column-major 4x4 matrices, as glUniformMatrix4fv reads them without transposition.
 extern float ViewMatrix[16];

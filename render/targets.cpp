@@ -58,6 +58,14 @@ void CreateRenderTargets() {
                  nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, CountTexture, 0);
 
+    glGenFramebuffers(1, &HouseFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
+    glGenTextures(2, HouseTextures);
+    for (int i = 0; i < 2; ++i) {
+        CreateFloatLayer(HouseTextures[i], HouseUnit + i, GL_COLOR_ATTACHMENT0 + i);
+    }
+    HouseLayersKept = false;
+
     glGenFramebuffers(1, &CopyFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, CopyFbo);
     glGenTextures(2, CopyTextures);

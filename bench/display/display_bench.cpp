@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
 #include "render/binding.h"
+#include "render/camera.h"
 #include "render/display.h"
 #include "render/pass.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 #include "render/targets.h"
 
 namespace {
@@ -90,6 +91,69 @@ void BM_DisplayFrame(benchmark::State& state) {
     state.counters["frame_in_house_draws"] = frame / unit;
 }
 BENCHMARK(BM_DisplayFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A frame after a move, with the house's kept layers (argument 1) or with every pass (0). The
+// moves go back and forth by a step, so the scene stays where it starts.
+void FramesAfterMoves(benchmark::State& state, void (*move)(float step)) {
+    const bool buildSetting = HouseCacheOn;
+    HouseCacheOn = state.range(0) != 0;
+    std::vector<double> frames;
+    std::vector<double> units;
+    float step = StepSize;
+    for (auto _ : state) {
+        state.PauseTiming();
+        move(step);
+        step = -step;
+        state.ResumeTiming();
+        const double start = Seconds();
+        DisplayFrame();
+        const double ms = 1000.0 * (Seconds() - start);
+        state.SetIterationTime(ms / 1000.0);
+        frames.push_back(ms);
+        state.PauseTiming();
+        units.push_back(PlainHouseDrawMs());
+        state.ResumeTiming();
+    }
+    HouseCacheOn = buildSetting;
+    const double frame = Median(frames);
+    const double unit = Median(units);
+    state.counters["median_ms"] = frame;
+    state.counters["house_draw_ms"] = unit;
+    state.counters["frame_in_house_draws"] = frame / unit;
+}
+
+// As an elephant step leaves it for the display: a new model matrix, drawn with each draw.
+void MoveElephant(float step) {
+    ElephModelMatrix[12] += step;
+}
+
+// As a camera move does: a new view, uploaded to the display programs.
+void MoveCamera(float step) {
+    ViewMatrix[12] += step;
+    SetDisplayViewUniforms();
+}
+
+void BM_FrameAfterElephantMove(benchmark::State& state) {
+    FramesAfterMoves(state, MoveElephant);
+}
+BENCHMARK(BM_FrameAfterElephantMove)
+    ->ArgName("cache")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_FrameAfterCameraMove(benchmark::State& state) {
+    FramesAfterMoves(state, MoveCamera);
+}
+BENCHMARK(BM_FrameAfterCameraMove)
+    ->ArgName("cache")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Every pass on its own, in frame order; the counters give each pass's share of their sum.
 void BM_FramePasses(benchmark::State& state) {

@@ -11,17 +11,20 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/input.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
 #include "render/display.h"
+#include "render/render_state.h"
 
 namespace {
 
+// Argument 1: with the house's kept layers; 0: every pass drawn, for comparison in one run.
 void StepAndDraw(benchmark::State& state) {
+    const bool buildSetting = HouseCacheOn;
+    HouseCacheOn = state.range(0) != 0;
     int code = 1;
     for (auto _ : state) {
         StepElephant(code);
@@ -29,8 +32,12 @@ void StepAndDraw(benchmark::State& state) {
         glFinish();
         code = 3 - code;
     }
+    HouseCacheOn = buildSetting;
 }
 BENCHMARK(StepAndDraw)
+    ->ArgName("cache")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)

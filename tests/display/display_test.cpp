@@ -48,18 +48,22 @@ const Rect HouseRegions[] = {
     {"column", 986, 330, 1010, 720},
 };
 
-std::vector<float> ReadLayer(int k) {
+std::vector<float> ReadTexture(GLuint texture) {
     std::vector<float> texels(4 * W * H);
     // Float layers must come back unclamped, whatever the frame left switched on.
     glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    ReadTextureFloats(SceneTextures[k], texels.data());
+    ReadTextureFloats(texture, texels.data());
     glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
     return texels;
 }
 
+std::vector<float> ReadLayer(int k) {
+    return ReadTexture(SceneTextures[k]);
+}
+
 struct Frame {
-    std::vector<float> houseDepth;   // layer 1: eye distance in r, coverage in a
-    std::vector<float> houseColor;   // layer 2
+    std::vector<float> houseDepth;   // kept house layer 0: eye distance in r, coverage in a
+    std::vector<float> houseColor;   // kept house layer 1
     std::vector<float> elephDepth;   // layer 4
     std::vector<float> elephColor;   // layer 5
     std::vector<unsigned char> rgb;  // the window, rows bottom-up like the layers
@@ -89,8 +93,8 @@ Frame DrawFrame(bool collided) {
     DisplayFrame();
     DisplayFrame();
     Frame frame;
-    frame.houseDepth = ReadLayer(1);
-    frame.houseColor = ReadLayer(2);
+    frame.houseDepth = ReadTexture(HouseTextures[0]);
+    frame.houseColor = ReadTexture(HouseTextures[1]);
     frame.elephDepth = ReadLayer(4);
     frame.elephColor = ReadLayer(5);
     const std::vector<unsigned char> topDown = ReadWindowPixels(GL_BACK, W, H);
