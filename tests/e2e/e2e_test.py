@@ -111,16 +111,22 @@ def run(app):
     check(len(app.in_lines()) == lines + 1, "keys pressed before the frame is drawn are dropped")
     app.key("r", changes=False)
 
-    # Walk into a column: the collision colour turns on within 15 to 40 presses.
+    # Walk into a column in a resized window (the projection keeps its aspect until R): the
+    # collision answers do not depend on the window's size, so the collision colour turns on
+    # within 15 to 40 presses (fewer red pixels count in the smaller picture).
+    xdotool("windowsize", "--sync", app.window, "1024", "700")
     first_contact = None
     for press in range(1, 41):
         picture = app.key("space")
-        if red_pixels(picture) > 200:
+        if red_pixels(picture) > 130:
             first_contact = press
             break
     check(first_contact is not None and 15 <= first_contact <= 40,
-          f"walking shows the collision colour at press {first_contact}")
+          f"walking in a 1024x700 window shows the collision colour at press {first_contact}")
+    xdotool("windowsize", "--sync", app.window, "1024", "1024")
+    app.settle()
     if first_contact is not None:
+        check(red_pixels(app.last) > 200, "back at 1024x1024 the collision colour still shows")
         collided = app.last
         app.key("shift+s")
         check(red_pixels(app.last) > 200, "a camera move keeps the collision colour")
