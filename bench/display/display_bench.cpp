@@ -71,27 +71,6 @@ void BM_PlainHouseDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainHouseDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_DisplayFrame(benchmark::State& state) {
-    std::vector<double> frames;
-    std::vector<double> units;
-    for (auto _ : state) {
-        const double start = Seconds();
-        DisplayFrame();  // ends with glFinish and the swap
-        const double ms = 1000.0 * (Seconds() - start);
-        state.SetIterationTime(ms / 1000.0);
-        frames.push_back(ms);
-        state.PauseTiming();
-        units.push_back(PlainHouseDrawMs());
-        state.ResumeTiming();
-    }
-    const double frame = Median(frames);
-    const double unit = Median(units);
-    state.counters["median_ms"] = frame;
-    state.counters["house_draw_ms"] = unit;
-    state.counters["frame_in_house_draws"] = frame / unit;
-}
-BENCHMARK(BM_DisplayFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 // A frame after a move, with the house's kept layers (argument 1) or with every pass (0). The
 // moves go back and forth by a step, so the scene stays where it starts.
 void FramesAfterMoves(benchmark::State& state, void (*move)(float step)) {
@@ -132,6 +111,20 @@ void MoveCamera(float step) {
     ViewMatrix[12] += step;
     SetDisplayViewUniforms();
 }
+
+// A redisplay with nothing moved: with the cache it draws only the elephant and the merge.
+void StandStill(float) {}
+
+void BM_DisplayFrame(benchmark::State& state) {
+    FramesAfterMoves(state, StandStill);
+}
+BENCHMARK(BM_DisplayFrame)
+    ->ArgName("cache")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_FrameAfterElephantMove(benchmark::State& state) {
     FramesAfterMoves(state, MoveElephant);

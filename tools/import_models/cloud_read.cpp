@@ -1,12 +1,11 @@
 #include "cloud_read.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
+#include "input_file.h"
 #include "pcd_read.h"
 #include "ply.h"
 
@@ -97,23 +96,9 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
 
 bool ReadCloudFile(const std::string& path, ImportedCloud* cloud, std::string* error) {
     *cloud = ImportedCloud();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *error = path + ": a directory, not a file";
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
     char magic[4] = {0, 0, 0, 0};
-    const size_t got = std::fread(magic, 1, 4, file);
-    std::fclose(file);
-    if (got == 0) {
-        *error = path + ": the file is empty";
-        return false;
-    }
+    size_t got = 0;
+    if (!ReadFileStart(path, magic, 4, &got, error)) return false;
     const bool ply =
         got >= 4 && std::memcmp(magic, "ply", 3) == 0 && (magic[3] == '\n' || magic[3] == '\r');
     const bool ok = ply ? ReadPlyCloud(path, cloud, error) : ReadPcdFile(path, cloud, error);

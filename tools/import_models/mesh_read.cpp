@@ -4,31 +4,18 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "input_file.h"
 
 bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* error) {
     *mesh = ImportedMesh();
     // Assimp's own message for a missing or empty file is vague; say it as the system does.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *error = path + ": a directory, not a file";
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool empty = std::fgetc(file) == EOF;
-    std::fclose(file);
-    if (empty) {
-        *error = path + ": the file is empty";
-        return false;
-    }
+    char first = 0;
+    size_t got = 0;
+    if (!ReadFileStart(path, &first, 1, &got, error)) return false;
 
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
