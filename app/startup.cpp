@@ -6,11 +6,12 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "model/models.h"
 #include "render/camera.h"
+#include "render/collision_camera.h"
 #include "render/pass.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 #include "render/targets.h"
 
 bool ReadGLVersion(int* major, int* minor) {
@@ -41,12 +42,13 @@ void InitScene() {
     glClearDepth(1.0);
     BuildPrograms();
     SetRatioUniform();
-    SetSizeUniforms();
     CreateScreenQuad();
     CreateElephBuffers();
     PrepareHH();
     UploadHH();
     ReleaseHHHostArrays();
+    FitCollisionCamera();  // the collision layers' size comes from the models
+    SetSizeUniforms();
     CreateRenderTargets();
     DetectTextureBarrier();
     InitCamera();

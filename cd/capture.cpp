@@ -16,10 +16,10 @@
 // clang-format off
 //                                   program                  target       buffers   clear  clear depth   depth          depth  mask    blend     clamp  own read
 //                                                                                   colour                test           write
-static const PassState VisNearest  = {&VisFrontProgram,        TargetScene, {ATT(0)}, true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState VisFarthest = {&VisFrontProgram,        TargetScene, {ATT(0)}, true,  0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState Accumulate  = {&BlenderFrontProgram,    TargetScene, {ATT(1)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
-static const PassState Normalize   = {&NormalizerFrontProgram, TargetScene, {ATT(2)}, true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState VisNearest  = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, OwnReadNone};
+static const PassState VisFarthest = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true,  0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
+static const PassState Accumulate  = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
+static const PassState Normalize   = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
 
 // One row of the capture table: which surface of which model goes to which slot.

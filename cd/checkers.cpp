@@ -12,9 +12,9 @@
 // clang-format off
 //                                program            target       buffers   clear  clear depth   depth     depth  mask  blend     clamp  own read
 //                                                                          colour               test      write
-static const PassState Checker   = {&CheckerProgram,   TargetScene, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
-static const PassState Rejector  = {&RejectorProgram,  TargetScene, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
-static const PassState FrontBack = {&FrontBackProgram, TargetScene, {ATT(0)}, false, 1.0f,         DepthOff, false, "",   BlendOff, false, OwnReadNone};
+static const PassState Checker   = {&CheckerProgram,   TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
+static const PassState Rejector  = {&RejectorProgram,  TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
+static const PassState FrontBack = {&FrontBackProgram, TargetCollision, {ATT(0)}, false, 1.0f,         DepthOff, false, "",   BlendOff, false, OwnReadNone};
 // clang-format on
 
 GLuint CountSamples(int obj) {

@@ -9,6 +9,7 @@
 #include "model/model_state.h"
 #include "render/binding.h"
 #include "render/camera.h"
+#include "render/collision_camera.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -69,17 +70,27 @@ static void RestoreDisplayState() {
     glFinish();
 }
 
+bool PrepareCollisionCamera() {
+    if (CollisionCameraFitted) {
+        // The camera follows the elephant: every test has a view of its own.
+        ViewDirty = false;
+        PlaceCollisionCamera();
+        return true;
+    }
+    PlaceCollisionCamera();
+    if (!ViewDirty) return false;
+    ViewDirty = false;
+    SetCollisionViewUniforms();
+    return true;
+}
+
 bool RunCollisionTest() {
     const auto start = std::chrono::steady_clock::now();
     LastCollisionTest = CollisionTestRecord();
     bool answer = false;
     SetColorClamping(GL_FALSE);
     glDisable(GL_ALPHA_TEST);
-    if (ViewDirty) {
-        ViewDirty = false;
-        SetCollisionViewUniforms();
-        LastCollisionTest.viewUploaded = true;
-    }
+    LastCollisionTest.viewUploaded = PrepareCollisionCamera();
     const TwoLayerResult result = TwoLayerTest();
     if (result == TwoLayerContact) {
         answer = true;

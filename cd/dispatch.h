@@ -32,6 +32,10 @@ extern CollisionTestRecord LastCollisionTest;
 // TotalTestTime and counts itself in TestCount. Leaves the GL in the display's state.
 bool RunCollisionTest();
 
+// The camera of the next collision passes: the fitted camera placed for the current pose, or
+// the display's view when it changed (ViewDirty). True when a view went to the programs.
+bool PrepareCollisionCamera();
+
 // What the two-layer test settled; the values are the 0, 1, 2 that logs and tools know.
 enum TwoLayerResult {
     TwoLayerContact = 0,    // a checker saw contact

@@ -20,13 +20,13 @@ FullTestRecord LastFullTest;
 // clang-format off
 //                                       program                  target       buffers           clear  clear depth   depth          depth  mask    blend         clamp  own read
 //                                                                                               colour                test           write
-static const PassState PeelVis          = {&VisFullProgram,        TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
-static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetScene, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
-static const PassState PeelMarks        = {&LyrFullProgram,        TargetCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, OwnReadNone};
-static const PassState PeelThickness    = {&CtrFullProgram,        TargetScene, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
-static const PassState PeelBack         = {&BackFullProgram,       TargetScene, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
-static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetScene, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
-static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetScene, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
+static const PassState PeelVis          = {&VisFullProgram,        TargetCollision, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+static const PassState PeelMarks        = {&LyrFullProgram,        TargetCollisionCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, OwnReadNone};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
+static const PassState PeelBack         = {&BackFullProgram,       TargetCollision, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the

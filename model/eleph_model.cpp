@@ -111,7 +111,23 @@ bool LoadElephFrame(const char* path) {
     return true;
 }
 
+static void KeepFrameBounds(int frame) {
+    float* low = ElephFrameBoundsMin[frame - 1];
+    float* high = ElephFrameBoundsMax[frame - 1];
+    for (int a = 0; a < 3; ++a) {
+        low[a] = ElephVertexCount > 0 ? ElephPositions[a] : 0.0f;
+        high[a] = low[a];
+    }
+    for (size_t i = 0; i + 2 < 3 * static_cast<size_t>(ElephVertexCount); i += 3) {
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], ElephPositions[i + a]);
+            high[a] = std::max(high[a], ElephPositions[i + a]);
+        }
+    }
+}
+
 static void UploadFramePair(int frame) {
+    KeepFrameBounds(frame);
     const GLsizeiptr bytes = 12 * static_cast<GLsizeiptr>(ElephVertexCount);
     glBindBuffer(GL_ARRAY_BUFFER, ElephFrameBuffers[frame - 1][0]);
     glBufferData(GL_ARRAY_BUFFER, bytes, ElephPositions.data(), GL_DYNAMIC_DRAW);
@@ -139,7 +155,9 @@ void CreateElephBuffers() {
     LoadElephFirstFrame();
     UploadFramePair(1);
     for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
-    ElephRadii.assign(static_cast<size_t>(ElephVertexCount), 0.05f);
+    constexpr float radius = 0.05f;  // every vertex's "SplatRad"
+    ElephRadii.assign(static_cast<size_t>(ElephVertexCount), radius);
+    ElephMaxSplatRadius = ElephVertexCount > 0 ? radius : 0.0f;
     glBindBuffer(GL_ARRAY_BUFFER, ElephRadiusBuffer);
     glBufferData(GL_ARRAY_BUFFER, 4 * static_cast<GLsizeiptr>(ElephVertexCount), ElephRadii.data(),
                  GL_DYNAMIC_DRAW);

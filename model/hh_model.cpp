@@ -64,7 +64,9 @@ void PrepareHH() {
     LoadHH();
     const size_t n = static_cast<size_t>(HHPointCount);
     HHNormals.assign(3 * n, 1.0f);
-    HHSplatRadii.assign(n, 0.015f);
+    constexpr float radius = 0.015f;  // every point's "SplatRad"
+    HHSplatRadii.assign(n, radius);
+    HHMaxSplatRadius = n > 0 ? radius : 0.0f;
     HHVertexIds.resize(n);
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);

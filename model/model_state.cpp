@@ -11,9 +11,13 @@ GLuint HHVao = 0;
 GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
 int HHPointCount = 0;
 unsigned HHUploadCount = 0;
+float HHMaxSplatRadius = 0.0f;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};
 GLuint ElephRadiusBuffer = 0;
 GLuint ElephElementBuffer = 0;
 int ElephVertexCount = 0;
+float ElephFrameBoundsMin[48][3] = {};
+float ElephFrameBoundsMax[48][3] = {};
+float ElephMaxSplatRadius = 0.0f;

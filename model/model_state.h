@@ -32,6 +32,7 @@ extern GLuint HHBuffers[6];  // position, color, nvec, SplatRad, Vind, element i
 extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;
+extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units): PrepareHH
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.
 extern GLuint ElephVao;
@@ -39,3 +40,8 @@ extern GLuint ElephFrameBuffers[48][2];  // frame f: [f-1][0] positions, [f-1][1
 extern GLuint ElephRadiusBuffer;
 extern GLuint ElephElementBuffer;
 extern int ElephVertexCount;
+// Model-space box of each frame's vertices as uploaded, frame f at [f-1], and the largest
+// "SplatRad" (model units): what the collision camera must hold.
+extern float ElephFrameBoundsMin[48][3];
+extern float ElephFrameBoundsMax[48][3];
+extern float ElephMaxSplatRadius;

@@ -61,13 +61,20 @@ static void UploadMatrix(int first, int last, const char* name, const float matr
 }
 
 // The house's kept layers show it under the matrices its programs had: new ones make them stale.
+// The fitted collision camera's projection is not the display's: the collision programs
+// then take theirs with their view (SetCollisionViewUniforms).
 void SetProjectionUniforms() {
-    UploadMatrix(0, 13, "projection_matrix", ProjectionMatrix);
+    UploadMatrix(CollisionCameraFitted ? 8 : 0, 13, "projection_matrix", ProjectionMatrix);
     HouseLayersKept = false;
 }
 
 void SetCollisionViewUniforms() {
-    UploadMatrix(0, 8, "view_matrix", ViewMatrix);
+    if (CollisionCameraFitted) {
+        UploadMatrix(0, 8, "view_matrix", CollisionViewMatrix);
+        UploadMatrix(0, 8, "projection_matrix", CollisionProjectionMatrix);
+    } else {
+        UploadMatrix(0, 8, "view_matrix", ViewMatrix);
+    }
 }
 
 void SetDisplayViewUniforms() {

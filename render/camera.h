@@ -16,11 +16,13 @@ glm::mat4 StartElephPose();
 // projection and view to the display programs and leaves no program current.
 void InitCamera();
 
-// "projection_matrix" to all 13 model-drawing programs.
+// "projection_matrix" to the five display programs, and with the view collision camera to the
+// eight collision programs that draw models too.
 void SetProjectionUniforms();
 // "view_matrix" to the five display programs.
 void SetDisplayViewUniforms();
-// "view_matrix" to the eight collision programs that draw models.
+// To the eight collision programs that draw models: "view_matrix" (ViewMatrix), or with the
+// fitted collision camera its view and projection.
 void SetCollisionViewUniforms();
 
 // Copies between the process-wide float[16] matrices and GLM.

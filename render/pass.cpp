@@ -70,29 +70,65 @@ int LayerUnit(const PassState& pass, int layer) {
     return layer;
 }
 
+static bool IsCollisionTarget(PassTarget target) {
+    return target == TargetCollision || target == TargetCollisionCount;
+}
+
+// The set of layers a pass draws into and reads from: the collision passes' or the display's.
+struct LayerSet {
+    GLuint fbo;
+    const GLuint* textures;
+    GLuint countFbo;
+    GLuint countTexture;
+    int width;
+    int height;
+};
+
+static LayerSet PassLayerSet(const PassState& pass) {
+    if (IsCollisionTarget(pass.target)) {
+        return {CollisionFbo,          CollisionTextures,   CollisionCountFbo,
+                CollisionCountTexture, CollisionLayerWidth, CollisionLayerHeight};
+    }
+    return {SceneFbo, SceneTextures, CountFbo, CountTexture, LayerWidth, LayerHeight};
+}
+
+// Units 0 to 6 sample the set's float layers and unit 7 its mark layer, so the programs name
+// a layer by its slot whichever set they draw with.
+static void BindLayerUnits(const LayerSet& set) {
+    for (int k = 0; k < 7; ++k) {
+        glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, set.textures[k]);
+    }
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, set.countTexture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 // A layer that the pass only reads is then not attached to the framebuffer it draws into, so
 // reading it is an ordinary read of an earlier draw's result on every GL.
-static void AttachOnlyDrawBuffers(const PassState& pass) {
+static void AttachOnlyDrawBuffers(const PassState& pass, const LayerSet& set) {
     const int count = DrawBufferCount(pass);
     for (int k = 0; k < 7; ++k) {
         const GLenum attachment = GL_COLOR_ATTACHMENT0 + k;
         bool drawn = false;
         for (int i = 0; i < count; ++i) drawn = drawn || pass.drawBuffers[i] == attachment;
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D,
-                               drawn ? SceneTextures[k] : 0, 0);
+                               drawn ? set.textures[k] : 0, 0);
     }
 }
 
-static void BindPassTarget(const PassState& pass) {
+static void BindPassTarget(const PassState& pass, const LayerSet& set) {
     switch (pass.target) {
         case TargetScene:
-            glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-            AttachOnlyDrawBuffers(pass);
+        case TargetCollision:
+            glBindFramebuffer(GL_FRAMEBUFFER, set.fbo);
+            AttachOnlyDrawBuffers(pass, set);
             // A read buffer must be attached too, where the GL counts it for completeness.
             glReadBuffer(pass.drawBuffers[0]);
             break;
         case TargetCount:
-            glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
+        case TargetCollisionCount:
+            glBindFramebuffer(GL_FRAMEBUFFER, set.countFbo);
             break;
         case TargetHouse:
             glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
@@ -102,24 +138,24 @@ static void BindPassTarget(const PassState& pass) {
             glViewport(0, 0, WindowWidth, WindowHeight);
             return;
     }
-    glViewport(0, 0, LayerWidth, LayerHeight);
+    glViewport(0, 0, set.width, set.height);
     glDrawBuffers(DrawBufferCount(pass), pass.drawBuffers);
 }
 
-// The draw buffers (float layers of SceneFbo) as they are now, copied to CopyFbo before the
+// The draw buffers (float layers of the set) as they are now, copied to CopyFbo before the
 // pass changes them; the pass then reads the copies (LayerUnit), which are attached to no
-// framebuffer it draws into.
-static void CopyDrawBuffers(const PassState& pass) {
+// framebuffer it draws into. The copies are of the layer size, which no set exceeds.
+static void CopyDrawBuffers(const PassState& pass, const LayerSet& set) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // no driver may mask the copy
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, SceneFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, set.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CopyFbo);
     for (int i = 0; i < DrawBufferCount(pass) && i < 2; ++i) {
         glReadBuffer(pass.drawBuffers[i]);
         glDrawBuffer(GL_COLOR_ATTACHMENT0 + i);
-        glBlitFramebuffer(0, 0, LayerWidth, LayerHeight, 0, 0, LayerWidth, LayerHeight,
+        glBlitFramebuffer(0, 0, set.width, set.height, 0, 0, set.width, set.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, set.fbo);
     glReadBuffer(pass.drawBuffers[0]);
 }
 
@@ -129,7 +165,7 @@ static void ClearPassBuffers(const PassState& pass) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     if (pass.clearColor) {
-        if (pass.target == TargetCount) {
+        if (pass.target == TargetCount || pass.target == TargetCollisionCount) {
             glClearColorIuiEXT(0, 0, 0, 0);
         } else {
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -151,8 +187,10 @@ static GLboolean Writes(const char* mask, char channel) {
 
 void ApplyPass(const PassState& pass) {
     SelectProgram(*pass.program);
-    BindPassTarget(pass);
-    if (ReadsCopies(pass)) CopyDrawBuffers(pass);
+    const LayerSet set = PassLayerSet(pass);
+    BindLayerUnits(set);
+    BindPassTarget(pass, set);
+    if (ReadsCopies(pass)) CopyDrawBuffers(pass, set);
     ClearPassBuffers(pass);
     if (pass.depth == DepthOff) {
         glDisable(GL_DEPTH_TEST);

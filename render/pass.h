@@ -9,10 +9,12 @@
 #include <GL/glew.h>
 
 enum PassTarget {
-    TargetScene,  // SceneFbo: the seven float layers and the depth buffer
-    TargetCount,  // CountFbo: the unsigned-integer mark layer
-    TargetHouse,  // HouseFbo: the house's kept layers
-    TargetWindow  // the window's back buffer
+    TargetScene,           // SceneFbo: the display's seven float layers and depth buffer
+    TargetCount,           // CountFbo: the display's unsigned-integer mark layer
+    TargetCollision,       // CollisionFbo: the collision passes' float layers and depth buffer
+    TargetCollisionCount,  // CollisionCountFbo: their mark layer
+    TargetHouse,           // HouseFbo: the house's kept layers
+    TargetWindow           // the window's back buffer
 };
 
 enum PassDepth {
@@ -54,8 +56,10 @@ struct PassState {
 };
 
 // Makes the pass's program current, binds its target with the viewport of that target
-// (LayerWidth x LayerHeight, the window's size for the window), attaches only its draw
-// buffers, copies the layers it must not read in place, clears and sets every state of the row.
+// (LayerWidth x LayerHeight, the collision layer size for the collision targets, the window's
+// size for the window), puts the float layers and the mark layer of the target's set on units
+// 0 to 7, attaches only its draw buffers, copies the layers it must not read in place, clears
+// and sets every state of the row.
 void ApplyPass(const PassState& pass);
 
 // The texture unit on which the pass reads layer k: k itself, or the unit of the copy that

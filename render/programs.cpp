@@ -175,19 +175,22 @@ void SetRatioUniform() {
     }
 }
 
-void SetSizeUniforms() {
-    const int width = LayerWidth;
-    const int height = LayerHeight;
-    const GLuint programs[] = {FrontBackProgram, VisFrontProgram,    BlenderFrontProgram,
-                               VisFullProgram,   Vis2FullProgram,    LyrFullProgram,
-                               BackFullProgram,  BlenderFullProgram, HHVisProgram,
-                               HHBlndProgram,    ElephVisProgram,    ElephBlndProgram};
-    for (GLuint program : programs) {
-        SelectProgram(program);
+static void SetTargetSize(const GLuint* programs, int count, int width, int height) {
+    for (int i = 0; i < count; ++i) {
+        SelectProgram(programs[i]);
         SetUniformInt("WidthV", width);
         SetUniformInt("HeightV", height);
         SetUniformInt("WidthF", width);
         SetUniformInt("HeightF", height);
     }
+}
+
+void SetSizeUniforms() {
+    const GLuint collision[] = {FrontBackProgram, VisFrontProgram,   BlenderFrontProgram,
+                                VisFullProgram,   Vis2FullProgram,   LyrFullProgram,
+                                BackFullProgram,  BlenderFullProgram};
+    const GLuint display[] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram};
+    SetTargetSize(collision, 8, CollisionLayerWidth, CollisionLayerHeight);
+    SetTargetSize(display, 4, LayerWidth, LayerHeight);
     SelectProgram(0);
 }

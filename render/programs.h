@@ -23,8 +23,9 @@ void BuildPrograms();
 // VisFullProgram, DistanceProgram, RejectorProgram, CheckerProgram (left current).
 void SetRatioUniform();
 
-// "WidthV", "HeightV", "WidthF", "HeightF" = the layer size in the twelve model-drawing
-// programs that need it; then no program is current.
+// "WidthV", "HeightV", "WidthF", "HeightF" in the twelve model-drawing programs that need
+// them: the collision layer size in the eight collision programs, the layer size in the four
+// display programs; then no program is current.
 void SetSizeUniforms();
 
 // Sets an integer (or sampler) uniform of ActiveProgram, looked up by name now.

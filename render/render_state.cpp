@@ -8,6 +8,21 @@ int LayerWidth = 1024;
 int LayerHeight = 1024;
 bool TextureBarrierOffered = false;
 
+bool CollisionCameraFitted = LAYERCD_COLLISION_FITTED != 0;
+int CollisionLayerWidth = 1024;
+int CollisionLayerHeight = 1024;
+float CollisionProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+float CollisionMargin = 0.0f;
+float CollisionEyeFromElephant[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+float CollisionViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+float CollisionHouseBoxMin[3] = {0.0f, 0.0f, 0.0f};
+float CollisionHouseBoxMax[3] = {0.0f, 0.0f, 0.0f};
+GLuint CollisionFbo = 0;
+GLuint CollisionTextures[7] = {};
+GLuint CollisionDepthBuffer = 0;
+GLuint CollisionCountFbo = 0;
+GLuint CollisionCountTexture = 0;
+
 GLuint ActiveProgram = 0;
 
 GLuint CheckerProgram = 0;

@@ -9,6 +9,10 @@
 //   changes what the house's layers show: SetProjectionUniforms, SetDisplayViewUniforms,
 //   CreateRenderTargets, and DisplayFrame itself after an UploadHH. HouseCacheOn: its build
 //   setting; tests and benchmarks may turn it off to compare.
+// - CollisionLayerWidth, CollisionLayerHeight, CollisionProjectionMatrix,
+//   CollisionEyeFromElephant: FitCollisionCamera, once before CreateRenderTargets.
+//   CollisionViewMatrix, CollisionHouseBoxMin/Max: PlaceCollisionCamera, before each test.
+//   Collision targets: CreateRenderTargets.
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
@@ -44,6 +48,33 @@ extern int LayerHeight;
 // texels (GL 4.5, ARB_texture_barrier or NV_texture_barrier).
 extern bool TextureBarrierOffered;
 
+#ifndef LAYERCD_COLLISION_FITTED
+#define LAYERCD_COLLISION_FITTED 1
+#endif
+// The collision passes look through a camera of their own, fitted around the elephant and
+// attached to it (LAYERCD_COLLISION_CAMERA=fitted), or through the display's camera at the
+// display's layer size (=view), when they see only what the user sees. Its build setting;
+// tests and tools may choose the other before InitScene.
+extern bool CollisionCameraFitted;
+
+// The collision layers' own size: with the fitted camera, just enough for the elephant's box
+// at CollisionPixelSpan per pixel; with the view camera, LayerWidth x LayerHeight.
+extern int CollisionLayerWidth;
+extern int CollisionLayerHeight;
+// Fitted camera: the projection, and the eye seen from the elephant's rigid frame (its pose
+// without the scale), world units; the view of a test is CollisionEyeFromElephant times the
+// inverse of that frame.
+extern float CollisionProjectionMatrix[16];
+// How far beyond the elephant's vertices the fitted camera sees (world units): the tolerance,
+// the largest splat radii of both models and one pixel.
+extern float CollisionMargin;
+extern float CollisionEyeFromElephant[16];
+extern float CollisionViewMatrix[16];
+// World box that holds every house point the test can need: the current frame's box, placed
+// and grown by the collision margin. Points outside it are never drawn by a collision pass.
+extern float CollisionHouseBoxMin[3];
+extern float CollisionHouseBoxMax[3];
+
 extern GLuint ActiveProgram;
 
 // One program per shader pair.
@@ -78,6 +109,13 @@ extern GLuint SceneTextures[7];
 extern GLuint SceneDepthBuffer;
 extern GLuint CountFbo;
 extern GLuint CountTexture;
+// The collision passes' layers (seven float layers with a depth buffer, and the mark layer),
+// of the collision layer size. With the view camera they are SceneFbo's and CountFbo's.
+extern GLuint CollisionFbo;
+extern GLuint CollisionTextures[7];
+extern GLuint CollisionDepthBuffer;
+extern GLuint CollisionCountFbo;
+extern GLuint CollisionCountTexture;
 // Copies of up to two layers that a pass draws into and must read from elsewhere: the copy
 // of its i-th draw buffer is attachment i of CopyFbo, sampled on unit CopyUnit + i.
 constexpr int CopyUnit = 8;

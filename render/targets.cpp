@@ -25,38 +25,56 @@ static void SetLayerSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-// A float layer of the layer size on texture unit `unit`, attached to the bound framebuffer.
-static void CreateFloatLayer(GLuint texture, int unit, GLenum attachment) {
+// A float layer of the given size on texture unit `unit`, attached to the bound framebuffer.
+static void CreateFloatLayer(GLuint texture, int unit, GLenum attachment, int width = LayerWidth,
+                             int height = LayerHeight) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     SetLayerSampling();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LayerWidth, LayerHeight, 0, GL_RGBA, GL_FLOAT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
 }
 
-void CreateRenderTargets() {
-    const int width = LayerWidth;
-    const int height = LayerHeight;
-    glGenFramebuffers(1, &SceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    glGenTextures(7, SceneTextures);
-    for (int k = 0; k < 7; ++k) CreateFloatLayer(SceneTextures[k], k, GL_COLOR_ATTACHMENT0 + k);
-    glGenRenderbuffers(1, &SceneDepthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, SceneDepthBuffer);
+// Seven float layers on units 0 to 6 with a depth buffer, and the mark layer on unit 7.
+static void CreateLayerSet(int width, int height, GLuint* fbo, GLuint textures[7], GLuint* depth,
+                           GLuint* countFbo, GLuint* countTexture) {
+    glGenFramebuffers(1, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    glGenTextures(7, textures);
+    for (int k = 0; k < 7; ++k) {
+        CreateFloatLayer(textures[k], k, GL_COLOR_ATTACHMENT0 + k, width, height);
+    }
+    glGenRenderbuffers(1, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, *depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              SceneDepthBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
 
-    glGenFramebuffers(1, &CountFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
-    glGenTextures(1, &CountTexture);
+    glGenFramebuffers(1, countFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, *countFbo);
+    glGenTextures(1, countTexture);
     glActiveTexture(GL_TEXTURE7);
-    glBindTexture(GL_TEXTURE_2D, CountTexture);
+    glBindTexture(GL_TEXTURE_2D, *countTexture);
     SetLayerSampling();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
                  nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, CountTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *countTexture, 0);
+}
+
+void CreateRenderTargets() {
+    if (CollisionCameraFitted) {
+        CreateLayerSet(CollisionLayerWidth, CollisionLayerHeight, &CollisionFbo, CollisionTextures,
+                       &CollisionDepthBuffer, &CollisionCountFbo, &CollisionCountTexture);
+    }
+    // Created last, so units 0 to 7 hold the display's layers until a collision pass.
+    CreateLayerSet(LayerWidth, LayerHeight, &SceneFbo, SceneTextures, &SceneDepthBuffer, &CountFbo,
+                   &CountTexture);
+    if (!CollisionCameraFitted) {
+        CollisionFbo = SceneFbo;
+        for (int k = 0; k < 7; ++k) CollisionTextures[k] = SceneTextures[k];
+        CollisionDepthBuffer = SceneDepthBuffer;
+        CollisionCountFbo = CountFbo;
+        CollisionCountTexture = CountTexture;
+    }
 
     glGenFramebuffers(1, &HouseFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);

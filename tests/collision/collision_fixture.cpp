@@ -10,6 +10,7 @@
 #include "cd/capture.h"
 #include "cd/cd_state.h"
 #include "cd/checkers.h"
+#include "cd/dispatch.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
@@ -67,6 +68,14 @@ RefPose CurrentPose() {
 }
 
 RefAnswer ReferenceOfCurrentPose() {
+    if (CollisionCameraFitted) {
+        // The fitted camera sees the elephant wherever it is: a frustum that holds everything.
+        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        static const float everything[16] = {1e-9f, 0, 0,     0, 0, 1e-9f, 0, 0,
+                                             0,     0, 1e-9f, 0, 0, 0,     0, 1};
+        return ComputeReference(ReferenceScene(), ElephFrame, ElephModelMatrix, identity,
+                                everything);
+    }
     return ComputeReference(ReferenceScene(), ElephFrame, ElephModelMatrix, ViewMatrix,
                             ProjectionMatrix);
 }
@@ -76,10 +85,7 @@ void BeginCollisionState() {
     glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FALSE);
     glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
     glDisable(GL_ALPHA_TEST);
-    if (ViewDirty) {
-        ViewDirty = false;
-        SetCollisionViewUniforms();
-    }
+    PrepareCollisionCamera();
 }
 
 void EndCollisionState() {
@@ -108,8 +114,8 @@ StageAnswers RunAllStages() {
 }
 
 std::vector<float> ReadLayer(int k) {
-    std::vector<float> texels(static_cast<size_t>(LayerWidth) * LayerHeight * 4);
-    ReadTextureFloats(SceneTextures[k], texels.data());
+    std::vector<float> texels(static_cast<size_t>(CollisionLayerWidth) * CollisionLayerHeight * 4);
+    ReadTextureFloats(CollisionTextures[k], texels.data());
     return texels;
 }
 

@@ -80,7 +80,7 @@ TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
     EXPECT_EQ(Integer(GL_CLAMP_READ_COLOR), GL_TRUE);
     EXPECT_EQ(Integer(GL_CLAMP_VERTEX_COLOR), GL_TRUE);
     EXPECT_EQ(Integer(GL_CLAMP_FRAGMENT_COLOR), GL_TRUE);
-    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(SceneFbo));
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(CollisionFbo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, DisplayStateTest, ::testing::ValuesIn(StatePoses));

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
 #include "gl_fixture.h"
+#include "model/model_state.h"
 #include "render/camera.h"
+#include "render/render_state.h"
 
 namespace {
 

@@ -1,6 +1,19 @@
+#include <cstring>
+
 #include "app/startup.h"
 #include "gl_fixture.h"
+#include "render/render_state.h"
 
+// "--view-camera" runs the tests with the collision passes looking through the display's
+// camera, whatever the build's default.
 int main(int argc, char** argv) {
-    return RunGLTests(argc, argv, InitScene);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--view-camera") == 0) {
+            CollisionCameraFitted = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    return RunGLTests(kept, argv, InitScene);
 }

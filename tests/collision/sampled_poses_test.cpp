@@ -11,12 +11,12 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
 #include "collision_fixture.h"
+#include "model/model_state.h"
+#include "render/render_state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -85,12 +85,17 @@ TEST_F(CameraTest, ThirteenProgramsReceiveTheirMatrices) {
         ReadUniformMatrix(p, "view_matrix", m);
         for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ViewMatrix[i]) << p;
     }
-    // The collision programs get the projection now and the view only on request.
-    for (GLuint p : collision) {
-        ReadUniformMatrix(p, "projection_matrix", m);
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ProjectionMatrix[i]) << p;
+    // With the view camera the collision programs get the projection now and the view only on
+    // request; the fitted camera's view and projection go together, on request.
+    float* collisionView = CollisionCameraFitted ? CollisionViewMatrix : ViewMatrix;
+    if (!CollisionCameraFitted) {
+        for (GLuint p : collision) {
+            ReadUniformMatrix(p, "projection_matrix", m);
+            for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ProjectionMatrix[i]) << p;
+        }
     }
-    ViewMatrix[12] += 7.0f;
+    collisionView[12] += 7.0f;
+    ViewMatrix[12] += CollisionCameraFitted ? 7.0f : 0.0f;
     SetCollisionViewUniforms();
     EXPECT_EQ(ActiveProgram, BlenderFullProgram);
     GLint current = 0;
@@ -98,7 +103,11 @@ TEST_F(CameraTest, ThirteenProgramsReceiveTheirMatrices) {
     EXPECT_EQ(static_cast<GLuint>(current), BlenderFullProgram);
     for (GLuint p : collision) {
         ReadUniformMatrix(p, "view_matrix", m);
-        EXPECT_FLOAT_EQ(m[12], ViewMatrix[12]) << p;
+        EXPECT_FLOAT_EQ(m[12], collisionView[12]) << p;
+        ReadUniformMatrix(p, "projection_matrix", m);
+        const float* projection =
+            CollisionCameraFitted ? CollisionProjectionMatrix : ProjectionMatrix;
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], projection[i]) << p;
     }
     ReadUniformMatrix(HHVisProgram, "view_matrix", m);
     EXPECT_FLOAT_EQ(m[12], ViewMatrix[12] - 7.0f) << "display keeps its view";

@@ -104,13 +104,17 @@ TEST_F(StartupTest, EveryProgramThatReadsTheToleranceHoldsTheSetting) {
     }
 }
 
+// The first eight draw collision layers, of their own size; the last four the display's.
 void ExpectSizeUniforms(int width, int height) {
-    for (GLuint* program : SizedPrograms) {
-        SCOPED_TRACE(*program);
-        EXPECT_EQ(UniformInt(*program, "WidthV"), width);
-        EXPECT_EQ(UniformInt(*program, "HeightV"), height);
-        EXPECT_EQ(UniformInt(*program, "WidthF"), width);
-        EXPECT_EQ(UniformInt(*program, "HeightF"), height);
+    for (int i = 0; i < 12; ++i) {
+        const GLuint program = *SizedPrograms[i];
+        SCOPED_TRACE(program);
+        const int w = i < 8 ? CollisionLayerWidth : width;
+        const int h = i < 8 ? CollisionLayerHeight : height;
+        EXPECT_EQ(UniformInt(program, "WidthV"), w);
+        EXPECT_EQ(UniformInt(program, "HeightV"), h);
+        EXPECT_EQ(UniformInt(program, "WidthF"), w);
+        EXPECT_EQ(UniformInt(program, "HeightF"), h);
     }
 }
 
