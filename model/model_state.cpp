@@ -11,6 +11,8 @@ GLuint HHVao = 0;
 GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
 int HHPointCount = 0;
 unsigned HHUploadCount = 0;
+HouseGrid HHGrid;
+GLuint HHGridElementBuffer = 0;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};
