@@ -142,6 +142,10 @@ void BM_NearHouseDraw(benchmark::State& state) {
     state.counters["box_y"] = hi[1] - lo[1];
     state.counters["box_z"] = hi[2] - lo[2];
     state.counters["cell"] = HHGrid.cellSize;
+    state.counters["cells"] = static_cast<double>(HHGrid.cellStart.size() - 1);
+    // Host cell starts and indices; the element buffer holds the indices once more.
+    state.counters["grid_bytes"] =
+        4.0 * static_cast<double>(HHGrid.cellStart.size() + HHGrid.indices.size());
 }
 BENCHMARK(BM_NearHouseDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
