@@ -1,7 +1,7 @@
 // Model state: the GPU buffers, counts and bounds of the two models, the house's grid, and
 // where their files lie. Written only by this folder's loaders during start-up
-// (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's start-up sets
-// before they run; every later reader treats it as constant.
+// (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's
+// start-up sets before they run; every later reader treats it as constant.
 #pragma once
 
 #include <GL/glew.h>
