@@ -93,8 +93,15 @@ void UploadHH() {
     UploadStream(HHBuffers[4], HHVertexIds, 4);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
+    // Filled through the array target with no vertex array bound, so that neither HHVao nor
+    // the default one records it as their element buffer.
+    BuildHouseGrid(HHPositions, HHSplatRadii, HHPointCount, &HHGrid);
+    if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, HHGridElementBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),
+                 HHGrid.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void ReleaseHHHostArrays() {

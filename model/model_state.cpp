@@ -12,6 +12,8 @@ GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
 int HHPointCount = 0;
 unsigned HHUploadCount = 0;
 float HHMaxSplatRadius = 0.0f;
+HouseGrid HHGrid;
+GLuint HHGridElementBuffer = 0;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};

@@ -1,12 +1,14 @@
-// Model state: the GPU buffers, counts and bounds of the two models, and where their files
-// lie. Written only by this folder's loaders during start-up (CreateElephBuffers, PrepareHH,
-// UploadHH), except ModelDataDir, which the program's start-up sets before they run; every
-// later reader treats it as constant.
+// Model state: the GPU buffers, counts and bounds of the two models, the house's grid, and
+// where their files lie. Written only by this folder's loaders during start-up
+// (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's
+// start-up sets before they run; every later reader treats it as constant.
 #pragma once
 
 #include <GL/glew.h>
 
 #include <string>
+
+#include "model/house_grid.h"
 
 #ifndef LAYERCD_FRAME_DIR
 #define LAYERCD_FRAME_DIR "models/elephant/"
@@ -33,6 +35,12 @@ extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;
 extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units): PrepareHH
+// The house's points by grid cell (BuildHouseGrid of HHPositions and HHSplatRadii) and its
+// sorted indices as an element buffer of their own (GL_UNSIGNED_INT): both written only by
+// UploadHH, together with the streams, so that they always describe the uploaded points.
+// HHBuffers[5] stays the house's empty element buffer.
+extern HouseGrid HHGrid;
+extern GLuint HHGridElementBuffer;
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.
 extern GLuint ElephVao;

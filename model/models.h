@@ -45,7 +45,8 @@ void CreateElephBuffers();
 bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
 void PrepareHH();
-// HHVao and HHBuffers; leaves no vertex array, array buffer or program current.
+// HHVao, HHBuffers, HHGrid and HHGridElementBuffer; leaves no vertex array, array buffer or
+// program current.
 void UploadHH();
 // Frees HHColors and HHNormals once the GPU holds them.
 void ReleaseHHHostArrays();

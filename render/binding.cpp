@@ -1,5 +1,7 @@
 #include "render/binding.h"
 
+#include <vector>
+
 #include "model/model_state.h"
 #include "render/render_state.h"
 #include "render/targets.h"
@@ -66,4 +68,25 @@ void DrawObject(int obj) {
         BindModel(obj);
         glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
     }
+}
+
+int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
+    // Kept between calls: the collision passes draw near points several times per test.
+    static std::vector<HouseGridRange> ranges;
+    static std::vector<GLsizei> counts;
+    static std::vector<const void*> offsets;
+    const int total = HouseGridRanges(HHGrid, boxMin, boxMax, &ranges);
+    if (total == 0) return 0;
+    counts.resize(ranges.size());
+    offsets.resize(ranges.size());
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        counts[r] = static_cast<GLsizei>(ranges[r].count);
+        offsets[r] = reinterpret_cast<const void*>(sizeof(uint32_t) * ranges[r].first);
+    }
+    BindModel(HHObject);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    glMultiDrawElements(GL_POINTS, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                        static_cast<GLsizei>(ranges.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    return total;
 }

@@ -24,3 +24,9 @@ int ModelPointCount(int obj);
 // BindModel, then all points of the model from vertex 0 (the element buffers are bound but
 // not used); or the screen quad for QuadObject.
 void DrawObject(int obj);
+
+// The house points of the HHGrid cells that meet the world box [boxMin, boxMax] (as
+// HouseGridRanges), for ActiveProgram: BindModel(HHObject), then one glMultiDrawElements of
+// GL_POINTS over HHGridElementBuffer. Returns the number of points drawn; a box that meets no
+// cell draws nothing and returns 0. HHVao keeps HHBuffers[5] as its element buffer.
+int DrawHHNear(const float boxMin[3], const float boxMax[3]);

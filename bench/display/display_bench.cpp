@@ -1,7 +1,7 @@
 // Cost of the displayed frame on the default models, in units of one plain draw of the house's
-// points (the house front pass alone) measured in the same run, and the share of each pass.
-// The frame's own passes run one at a time, each closed by glFinish, so each one's time is its
-// own.
+// points (the house front pass alone) measured in the same run, and the share of each pass;
+// and the cost of drawing only the house points near the elephant against that unit. The
+// frame's own passes run one at a time, each closed by glFinish, so each one's time is its own.
 #include <GL/glew.h>
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
+#include "model/models.h"
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/display.h"
@@ -70,6 +72,82 @@ void BM_PlainHouseDraw(benchmark::State& state) {
     state.counters["points"] = HHPointCount;
 }
 BENCHMARK(BM_PlainHouseDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// What the collision test could draw of the house at the elephant's start pose: the house
+// points of the grid cells that meet the elephant's world box, grown by what can still touch
+// it (the checkers' tolerance, the house's largest ball and the elephant's ball in world units).
+void NearElephantBox(float lo[3], float hi[3]) {
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = 1e30f;
+        hi[a] = -1e30f;
+    }
+    for (int v = 0; v < ElephVertexCount; ++v) {
+        const float* p = &ElephPositions[3 * static_cast<size_t>(v)];
+        for (int a = 0; a < 3; ++a) {
+            const float w = ElephModelMatrix[a] * p[0] + ElephModelMatrix[4 + a] * p[1] +
+                            ElephModelMatrix[8 + a] * p[2] + ElephModelMatrix[12 + a];
+            lo[a] = std::min(lo[a], w);
+            hi[a] = std::max(hi[a], w);
+        }
+    }
+    const float scale = std::sqrt(ElephModelMatrix[0] * ElephModelMatrix[0] +
+                                  ElephModelMatrix[1] * ElephModelMatrix[1] +
+                                  ElephModelMatrix[2] * ElephModelMatrix[2]);
+    const float houseBall = *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end());
+    const float elephBall = scale * *std::max_element(ElephRadii.begin(), ElephRadii.end());
+    const float margin = CheckerRatio + houseBall + elephBall;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] -= margin;
+        hi[a] += margin;
+    }
+}
+
+// The near points with the front-pass program and its state, look-up of the cells included.
+double NearHouseDrawMs(const float lo[3], const float hi[3], int* drawn) {
+    ApplyPass(HouseFront);
+    glFinish();
+    const double start = Seconds();
+    *drawn = DrawHHNear(lo, hi);
+    glFinish();
+    const double ms = 1000.0 * (Seconds() - start);
+    SelectProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ms;
+}
+
+void BM_NearHouseDraw(benchmark::State& state) {
+    float lo[3];
+    float hi[3];
+    NearElephantBox(lo, hi);
+    std::vector<double> near;
+    std::vector<double> plain;
+    int drawn = 0;
+    for (auto _ : state) {
+        const double ms = NearHouseDrawMs(lo, hi, &drawn);
+        state.SetIterationTime(ms / 1000.0);
+        near.push_back(ms);
+        state.PauseTiming();
+        plain.push_back(PlainHouseDrawMs());
+        state.ResumeTiming();
+    }
+    std::vector<HouseGridRange> ranges;
+    HouseGridRanges(HHGrid, lo, hi, &ranges);
+    state.counters["median_ms"] = Median(near);
+    state.counters["house_draw_ms"] = Median(plain);
+    state.counters["near_in_house_draws"] = Median(near) / Median(plain);
+    state.counters["points"] = drawn;
+    state.counters["point_share"] = static_cast<double>(drawn) / HHPointCount;
+    state.counters["runs"] = static_cast<double>(ranges.size());
+    state.counters["box_x"] = hi[0] - lo[0];
+    state.counters["box_y"] = hi[1] - lo[1];
+    state.counters["box_z"] = hi[2] - lo[2];
+    state.counters["cell"] = HHGrid.cellSize;
+    state.counters["cells"] = static_cast<double>(HHGrid.cellStart.size() - 1);
+    // Host cell starts and indices; the element buffer holds the indices once more.
+    state.counters["grid_bytes"] =
+        4.0 * static_cast<double>(HHGrid.cellStart.size() + HHGrid.indices.size());
+}
+BENCHMARK(BM_NearHouseDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // A frame after a move, with the house's kept layers (argument 1) or with every pass (0). The
 // moves go back and forth by a step, so the scene stays where it starts.

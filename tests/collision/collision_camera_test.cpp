@@ -1,0 +1,131 @@
+// The fitted collision camera: its frustum holds the elephant of every frame grown by the
+// margin whatever the pose, its pixels are no wider than the promised span, the house box
+// holds every house point that can touch, and the answers do not depend on where the display
+// looks (also when the elephant is out of the display's view).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "cd/cd_state.h"
+#include "cd/dispatch.h"
+#include "collision_fixture.h"
+#include "render/camera.h"
+#include "render/collision_camera.h"
+#include "render/render_state.h"
+
+namespace {
+
+struct Placement {
+    const char* name;
+    float x, y, z, yaw;
+};
+
+// The start pose's place, poses turned every way, one far beyond the house, one behind the eye.
+const Placement Placements[] = {
+    {"start", -148.0f, -18.05f, 129.0f, 90.0f},  {"turned 37", -140.0f, -17.0f, 120.0f, 37.0f},
+    {"turned 180", -150.0f, -18.0f, 110.0f, 180.0f}, {"turned -123", -130.0f, -16.0f, 130.0f, -123.0f},
+    {"beyond the house", 400.0f, 80.0f, -300.0f, 11.0f}, {"behind the eye", -149.0f, -14.0f, 150.0f, 0.0f},
+};
+
+glm::vec3 NdcOf(const glm::mat4& viewProjection, const glm::vec3& p, float* eyeDepth) {
+    const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+    *eyeDepth = clip.w;
+    return glm::vec3(clip) / clip.w;
+}
+
+TEST(FittedCamera, HoldsEveryFrameGrownByTheMarginInEveryPose) {
+    if (!CollisionCameraFitted) GTEST_SKIP() << "the fitted camera only";
+    RefScene& scene = ReferenceScene();
+    ASSERT_GT(CollisionMargin, CheckerRatio);
+    const glm::mat4 projection = MatrixFromArray(CollisionProjectionMatrix);
+    for (const Placement& place : Placements) {
+        for (int frame = 1; frame <= 48; frame += 1) {
+            SCOPED_TRACE(std::string(place.name) + ", frame " + std::to_string(frame));
+            PlaceElephant(frame, place.x, place.y, place.z, place.yaw);
+            PlaceCollisionCamera();
+            const glm::mat4 model = MatrixFromArray(ElephModelMatrix);
+            const glm::mat4 viewProjection = projection * MatrixFromArray(CollisionViewMatrix);
+            const std::vector<float>& v = scene.elephFrames[frame - 1];
+            // Each vertex and the six points the margin away from it along the axes: every
+            // house point within the margin of the surface then lies in the frustum too.
+            int outside = 0;
+            for (size_t i = 0; i + 2 < v.size(); i += 3 * 7) {
+                const glm::vec3 p(model * glm::vec4(v[i], v[i + 1], v[i + 2], 1.0f));
+                for (int k = 0; k < 7; ++k) {
+                    glm::vec3 q = p;
+                    if (k > 0) q[(k - 1) / 2] += (k % 2 ? 1.0f : -1.0f) * CollisionMargin * 0.99f;
+                    float w = 0.0f;
+                    const glm::vec3 ndc = NdcOf(viewProjection, q, &w);
+                    outside += w <= 0.0f || std::fabs(ndc.x) > 1.0f || std::fabs(ndc.y) > 1.0f ||
+                               std::fabs(ndc.z) > 1.0f;
+                    for (int a = 0; a < 3; ++a) {
+                        outside += q[a] < CollisionHouseBoxMin[a] || q[a] > CollisionHouseBoxMax[a];
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
+
+// At the far plane a pixel spans the most; the layers are no larger than that span needs.
+TEST(FittedCamera, PixelsSpanAtMostThePromisedWidthWithLayersNoLargerThanNeeded) {
+    if (!CollisionCameraFitted) GTEST_SKIP() << "the fitted camera only";
+    const glm::mat4 p = MatrixFromArray(CollisionProjectionMatrix);
+    const float nearPlane = p[3][2] / (p[2][2] - 1.0f);
+    const float farPlane = p[3][2] / (p[2][2] + 1.0f);
+    ASSERT_GT(nearPlane, 0.0f);
+    ASSERT_GT(farPlane, nearPlane);
+    EXPECT_LT(farPlane, 256.0f) << "ray distances must stay within the layers' depth range";
+    const float spanX = 2.0f * farPlane / (p[0][0] * CollisionLayerWidth);
+    const float spanY = 2.0f * farPlane / (p[1][1] * CollisionLayerHeight);
+    EXPECT_LE(spanX, CollisionPixelSpan * 1.0001f);
+    EXPECT_NEAR(spanX, spanY, 1e-6f) << "square pixels";
+    // One pixel fewer on either side would not reach the promised span.
+    EXPECT_GT(2.0f * farPlane / (p[0][0] * (CollisionLayerWidth - 1)), CollisionPixelSpan * 0.9f);
+    EXPECT_LE(CollisionLayerWidth, LayerWidth);
+    EXPECT_LE(CollisionLayerHeight, LayerHeight);
+    std::printf("collision layers %d x %d, pixel %.5f at the far plane, margin %.3f\n",
+                CollisionLayerWidth, CollisionLayerHeight, spanX, CollisionMargin);
+}
+
+// The view turned half round about the eye: the elephant leaves the display's view, and the
+// collision test must not notice.
+TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
+    if (!CollisionCameraFitted) GTEST_SKIP() << "the fitted camera only";
+    RefScene& scene = ReferenceScene();
+    std::vector<RefPose> poses;
+    ASSERT_TRUE(GenerateRefPoses(scene, StartViewMatrix(), ProjectionMatrix, 60, 777u, poses));
+    const glm::mat4 away =
+        glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)) *
+        MatrixFromArray(StartViewMatrix());
+    int contacts = 0, agreed = 0, decided = 0;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        SCOPED_TRACE("pose " + std::to_string(i));
+        RefPose pose = poses[i];
+        ApplyPose(pose);
+        const bool seen = RunCollisionTest();
+        const CollisionStage seenStage = LastCollisionTest.stage;
+        pose.hasView = true;
+        std::memcpy(pose.view, glm::value_ptr(away), sizeof(pose.view));
+        ApplyPose(pose);
+        const bool unseen = RunCollisionTest();
+        EXPECT_EQ(unseen, seen);
+        EXPECT_EQ(LastCollisionTest.stage, seenStage);
+        const RefAnswer truth = ReferenceOfCurrentPose();
+        contacts += truth.collide;
+        if (std::fabs(truth.clearance) >= 0.1f) {
+            ++decided;
+            agreed += unseen == truth.collide;
+        }
+    }
+    EXPECT_EQ(agreed, decided) << "answers out of view against the reference";
+    EXPECT_GE(contacts, 10) << "too few contacts to show anything";
+    ApplyPose(RefPose{});
+}
+
+}  // namespace
