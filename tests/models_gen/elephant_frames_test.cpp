@@ -1,8 +1,10 @@
-// The generated elephant: one closed, outward-oriented mesh in every frame, of the agreed size
-// and ground line, animated as one seamless cycle.
+// The generated elephant: one closed, outward-oriented mesh without self-intersection in every
+// frame, of the agreed size and ground line, animated as one seamless cycle.
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -100,6 +102,34 @@ TEST_P(ElephantFrames, EveryFrameEnclosesPositiveVolumeWithOutwardNormals) {
         }
         EXPECT_GT(f.normals[3 * top + 1], 0.5f) << "frame " << i + 1;
         EXPECT_LT(f.normals[3 * bottom + 1], -0.5f) << "frame " << i + 1;
+    }
+}
+
+// The inside tests of the collision code and of the exact reference count surface crossings, so
+// they need every frame to be a solid whose skin never passes through itself: exact
+// triangle-triangle tests on the frame's float coordinates, faces sharing an edge or a corner
+// counting only where they overlap beyond it.
+TEST_P(ElephantFrames, NoFrameIntersectsItself) {
+    const ElephantModel& m = Model();
+    for (size_t i = 0; i < m.frames.size(); ++i) {
+        Mesh mesh;
+        std::vector<Mesh::Vertex_index> vertices;
+        for (int v = 0; v < m.vertex_count; ++v) {
+            glm::vec3 p = Vertex(m.frames[i], v);
+            vertices.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
+        }
+        for (size_t f = 0; f + 2 < m.faces.size(); f += 3)
+            ASSERT_NE(mesh.add_face(vertices[m.faces[f]], vertices[m.faces[f + 1]],
+                                    vertices[m.faces[f + 2]]),
+                      Mesh::null_face())
+                << "frame " << i + 1 << " face " << f / 3;
+        std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+        CGAL::Polygon_mesh_processing::self_intersections(mesh, std::back_inserter(pairs));
+        if (!pairs.empty())
+            ADD_FAILURE() << "frame " << i + 1 << ": " << pairs.size()
+                          << " intersecting face pairs, the first faces "
+                          << static_cast<int>(pairs.front().first) << " and "
+                          << static_cast<int>(pairs.front().second);
     }
 }
 

@@ -51,10 +51,72 @@ std::vector<VertexWeights> SkinWeights(const ElephantShape& shape, const RestMes
     return weights;
 }
 
+// The leg a vertex moves with (-1 for none), and the part of that leg's swing it keeps when the
+// leg is tucked under the belly: none at the top of the upper leg, where the skin meets the
+// belly, all of it from the knee down. The upper leg then curves a little instead of turning
+// rigidly into the body, and the foot follows the same path as before.
+struct LegShare {
+    int leg;
+    double share;
+};
+
+std::vector<LegShare> LegShares(const ElephantShape& shape, const RestMesh& mesh,
+                                const std::vector<VertexWeights>& weights) {
+    std::vector<LegShare> shares(mesh.vertices.size(), LegShare{-1, 1.0});
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        double heaviest = 0.0;
+        for (int k = 0; k < kMaxInfluences; ++k) {
+            int b = weights[v].bone[k];
+            if (b >= kBoneLegUpper && weights[v].weight[k] > heaviest) {
+                heaviest = weights[v].weight[k];
+                shares[v].leg = (b - kBoneLegUpper) / 2;
+            }
+        }
+        if (shares[v].leg < 0) continue;
+        double top = shape.bones[LegUpperBone(shares[v].leg)].pivot.y - 0.25;
+        double knee = shape.bones[LegLowerBone(shares[v].leg)].pivot.y;
+        double x = std::clamp((top - mesh.vertices[v].y) / (top - knee), 0.0, 1.0);
+        shares[v].share = x * x * (3.0 - 2.0 * x);
+    }
+    return shares;
+}
+
 dmat4 TurnAbout(const dvec3& pivot, double degrees, const dvec3& axis) {
     dmat4 m = glm::translate(dmat4(1.0), pivot);
     m = glm::rotate(m, glm::radians(degrees), axis);
     return glm::translate(m, -pivot);
+}
+
+struct LegMotion {
+    double swing;  // upper leg about its hip, degrees about x; negative swings it forward
+    double bend;   // lower leg about its knee
+};
+
+// Whether a swing carries the leg in under the belly: fore legs back, hind legs forward.
+bool SwingsUnderBelly(int leg, double swing) {
+    return leg >= 2 ? swing < 0.0 : swing > 0.0;
+}
+
+// Transverse gallop: the two hind legs a little apart in phase, the fore legs likewise,
+// fore and hind roughly in opposition. Under the belly the swing eases off towards 15 degrees
+// (22 for the outward swing): a leg swung further rigidly about its hip enters the belly.
+// tanh keeps the swing's rate continuous where it changes side.
+LegMotion GallopLeg(int leg, double t) {
+    const double tau = 6.283185307179586;
+    const double phase[4] = {0.55, 0.65, 0.05, 0.15};
+    double s = tau * (t - phase[leg]);
+    double swing = -22.0 * std::sin(s);
+    if (SwingsUnderBelly(leg, swing)) swing = 15.0 * std::tanh(swing / 15.0);
+    double lift = std::max(0.0, std::cos(s));  // the foot is lifted while it swings forward
+    return {swing, 48.0 * lift * lift};
+}
+
+// How much of a leg's swing the skin near the body gives up, in [0, 1]: none while the leg
+// swings outwards, all of it once the leg is 8 degrees under the belly, smoothly in between.
+double TuckOf(int leg, double swing) {
+    if (!SwingsUnderBelly(leg, swing)) return 0.0;
+    double x = std::min(1.0, std::abs(swing) / 8.0);
+    return x * x * (3.0 - 2.0 * x);
 }
 
 // Bone matrices of the gallop at phase t in [0, 1).
@@ -77,16 +139,10 @@ void GallopPose(const ElephantShape& shape, double t, dmat4 bones[kBoneCount]) {
     local[kBoneTail1] = TurnAbout(pivot(kBoneTail1), 18.0 * std::sin(tau * t), z_axis);
     local[kBoneTail2] = TurnAbout(pivot(kBoneTail2), 24.0 * std::sin(tau * t - 0.8), z_axis);
 
-    // Transverse gallop: the two hind legs a little apart in phase, the fore legs likewise,
-    // fore and hind roughly in opposition. Negative turns about x swing a leg forward.
-    const double phase[4] = {0.55, 0.65, 0.05, 0.15};
     for (int leg = 0; leg < 4; ++leg) {
-        double s = tau * (t - phase[leg]);
-        double swing = -22.0 * std::sin(s);
-        double lift = std::max(0.0, std::cos(s));  // the foot is lifted while it swings forward
-        double bend = 48.0 * lift * lift;
-        local[LegUpperBone(leg)] = TurnAbout(pivot(LegUpperBone(leg)), swing, x_axis);
-        local[LegLowerBone(leg)] = TurnAbout(pivot(LegLowerBone(leg)), bend, x_axis);
+        LegMotion m = GallopLeg(leg, t);
+        local[LegUpperBone(leg)] = TurnAbout(pivot(LegUpperBone(leg)), m.swing, x_axis);
+        local[LegLowerBone(leg)] = TurnAbout(pivot(LegLowerBone(leg)), m.bend, x_axis);
     }
     for (int b = 0; b < kBoneCount; ++b) {
         int parent = shape.bones[b].parent;
@@ -120,6 +176,7 @@ ElephantModel MakeElephant(ModelDetail detail) {
     ElephantShape shape = MakeElephantShape(detail);
     RestMesh mesh = MeshElephantShape(shape, detail);
     std::vector<VertexWeights> weights = SkinWeights(shape, mesh);
+    std::vector<LegShare> shares = LegShares(shape, mesh, weights);
 
     ElephantModel model;
     model.vertex_count = static_cast<int>(mesh.vertices.size());
@@ -130,12 +187,35 @@ ElephantModel MakeElephant(ModelDetail detail) {
         double t = static_cast<double>(frame) / kElephantFrameCount;
         dmat4 bones[kBoneCount];
         GallopPose(shape, t, bones);
+        LegMotion legs[4];
+        double tuck[4];
+        for (int leg = 0; leg < 4; ++leg) {
+            legs[leg] = GallopLeg(leg, t);
+            tuck[leg] = TuckOf(leg, legs[leg].swing);
+        }
         double lowest = 1e9;
         for (size_t v = 0; v < mesh.vertices.size(); ++v) {
             glm::dvec4 rest(mesh.vertices[v], 1.0);
             glm::dvec4 p(0.0);
-            for (int k = 0; k < kMaxInfluences; ++k)
-                p += weights[v].weight[k] * (bones[weights[v].bone[k]] * rest);
+            int leg = shares[v].leg;
+            if (leg < 0 || tuck[leg] == 0.0 || shares[v].share == 1.0) {
+                for (int k = 0; k < kMaxInfluences; ++k)
+                    p += weights[v].weight[k] * (bones[weights[v].bone[k]] * rest);
+            } else {
+                // This vertex's own pair of leg bones, with the part of the swing it keeps.
+                int upper = LegUpperBone(leg), lower = LegLowerBone(leg);
+                double swing = legs[leg].swing * (1.0 - tuck[leg] * (1.0 - shares[v].share));
+                dmat4 own[2];
+                own[0] = bones[shape.bones[upper].parent] *
+                         TurnAbout(shape.bones[upper].pivot, swing, dvec3(1, 0, 0));
+                own[1] =
+                    own[0] * TurnAbout(shape.bones[lower].pivot, legs[leg].bend, dvec3(1, 0, 0));
+                for (int k = 0; k < kMaxInfluences; ++k) {
+                    int b = weights[v].bone[k];
+                    const dmat4& m = b == upper ? own[0] : (b == lower ? own[1] : bones[b]);
+                    p += weights[v].weight[k] * (m * rest);
+                }
+            }
             posed[v] = dvec3(p);
             lowest = std::min(lowest, posed[v].y);
         }
