@@ -19,7 +19,7 @@ static const PassState FrontBack = {&FrontBackProgram, TargetCollision, {ATT(0)}
 
 GLuint CountSamples(int obj) {
     glBeginQueryARB(GL_SAMPLES_PASSED, OcclusionQuery);
-    DrawObject(obj);
+    DrawCollisionObject(obj);
     glEndQuery(GL_SAMPLES_PASSED);
     GLuint samples = 0;
     glGetQueryObjectuivARB(OcclusionQuery, GL_QUERY_RESULT, &samples);

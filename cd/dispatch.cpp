@@ -32,6 +32,8 @@ const char* CollisionStageName(CollisionStage stage) {
             return "full";
         case StageFullCap:
             return "full-cap";
+        case StageNothingNear:
+            return "nothing-near";
     }
     return "unknown";
 }
@@ -91,7 +93,11 @@ bool RunCollisionTest() {
     SetColorClamping(GL_FALSE);
     glDisable(GL_ALPHA_TEST);
     LastCollisionTest.viewUploaded = PrepareCollisionCamera();
-    const TwoLayerResult result = TwoLayerTest();
+    LastCollisionTest.housePoints = CollisionHousePoints();
+    // Points beyond the box cannot come within the tolerance: with none inside, no pass runs.
+    const TwoLayerResult result = LastCollisionTest.housePoints == 0
+                                      ? Decided(TwoLayerSeparated, StageNothingNear)
+                                      : TwoLayerTest();
     if (result == TwoLayerContact) {
         answer = true;
     } else if (result == TwoLayerSeparated) {

@@ -11,10 +11,11 @@ enum CollisionStage {
     StageFrontBack,      // no house point within the elephant's depth span
     StageFull,           // the full test decided
     StageFullCap,        // the full test reached its peel cap and answered true
+    StageNothingNear,    // no house point lies near the elephant: no pass ran
 };
 
 // Short names for tools: "front-checker", "front-rejector", "back-checker", "back-rejector",
-// "frontback", "full", "full-cap".
+// "frontback", "full", "full-cap", "nothing-near".
 const char* CollisionStageName(CollisionStage stage);
 
 // What the last RunCollisionTest did, for tools, tests and benchmarks.
@@ -24,6 +25,7 @@ struct CollisionTestRecord {
     int elephPeels = 0;  // peels of the full test (0 when the two-layer test decided)
     int hhPeels = 0;
     bool viewUploaded = false;  // ViewDirty was set and the view went to the programs
+    int housePoints = 0;        // house points each house pass drew
     double wallMs = 0.0;
 };
 extern CollisionTestRecord LastCollisionTest;

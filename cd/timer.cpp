@@ -25,7 +25,7 @@ double ElapsedMs() {
 
 double TimedDraw(int obj) {
     StartTimer();
-    DrawObject(obj);
+    DrawCollisionObject(obj);
     if (SyncTiming) glFinish();
     return ElapsedMs();
 }

@@ -10,5 +10,6 @@ extern int64_t TimerStart;  // clock value taken by the last StartTimer
 void StartTimer();
 double ElapsedMs();
 
-// StartTimer, DrawObject(obj), glFinish only with SyncTiming, then the elapsed milliseconds.
+// StartTimer, DrawCollisionObject(obj), glFinish only with SyncTiming, then the elapsed
+// milliseconds.
 double TimedDraw(int obj);

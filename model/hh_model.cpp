@@ -94,9 +94,13 @@ void UploadHH() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
+    UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
+}
+
+void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {
     // Filled through the array target with no vertex array bound, so that neither HHVao nor
     // the default one records it as their element buffer.
-    BuildHouseGrid(HHPositions, HHSplatRadii, HHPointCount, &HHGrid);
+    BuildHouseGrid(positions, radii, count, &HHGrid);
     if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, HHGridElementBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),

@@ -90,3 +90,17 @@ int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
     return total;
 }
+
+void DrawCollisionObject(int obj) {
+    if (obj == HHObject && CollisionCameraFitted) {
+        DrawHHNear(CollisionHouseBoxMin, CollisionHouseBoxMax);
+    } else {
+        DrawObject(obj);
+    }
+}
+
+int CollisionHousePoints() {
+    if (!CollisionCameraFitted) return HHPointCount;
+    std::vector<HouseGridRange> ranges;
+    return HouseGridRanges(HHGrid, CollisionHouseBoxMin, CollisionHouseBoxMax, &ranges);
+}

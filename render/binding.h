@@ -30,3 +30,9 @@ void DrawObject(int obj);
 // GL_POINTS over HHGridElementBuffer. Returns the number of points drawn; a box that meets no
 // cell draws nothing and returns 0. HHVao keeps HHBuffers[5] as its element buffer.
 int DrawHHNear(const float boxMin[3], const float boxMax[3]);
+
+// What a collision pass draws of a model: with the fitted collision camera only the house
+// points near the elephant (DrawHHNear of CollisionHouseBoxMin/Max), else DrawObject.
+void DrawCollisionObject(int obj);
+// The number of house points a collision pass draws for the current collision camera.
+int CollisionHousePoints();

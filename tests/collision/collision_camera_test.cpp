@@ -2,6 +2,8 @@
 // margin whatever the pose, its pixels are no wider than the promised span, the house box
 // holds every house point that can touch, and the answers do not depend on where the display
 // looks (also when the elephant is out of the display's view).
+#include "render/collision_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "cd/dispatch.h"
 #include "collision_fixture.h"
 #include "render/camera.h"
-#include "render/collision_camera.h"
 #include "render/render_state.h"
 
 namespace {
@@ -26,9 +27,12 @@ struct Placement {
 
 // The start pose's place, poses turned every way, one far beyond the house, one behind the eye.
 const Placement Placements[] = {
-    {"start", -148.0f, -18.05f, 129.0f, 90.0f},  {"turned 37", -140.0f, -17.0f, 120.0f, 37.0f},
-    {"turned 180", -150.0f, -18.0f, 110.0f, 180.0f}, {"turned -123", -130.0f, -16.0f, 130.0f, -123.0f},
-    {"beyond the house", 400.0f, 80.0f, -300.0f, 11.0f}, {"behind the eye", -149.0f, -14.0f, 150.0f, 0.0f},
+    {"start", -148.0f, -18.05f, 129.0f, 90.0f},
+    {"turned 37", -140.0f, -17.0f, 120.0f, 37.0f},
+    {"turned 180", -150.0f, -18.0f, 110.0f, 180.0f},
+    {"turned -123", -130.0f, -16.0f, 130.0f, -123.0f},
+    {"beyond the house", 400.0f, 80.0f, -300.0f, 11.0f},
+    {"behind the eye", -149.0f, -14.0f, 150.0f, 0.0f},
 };
 
 glm::vec3 NdcOf(const glm::mat4& viewProjection, const glm::vec3& p, float* eyeDepth) {

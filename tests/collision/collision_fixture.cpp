@@ -128,6 +128,7 @@ static void UploadHouse(const std::vector<float>& points) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, radii.size() * sizeof(float), radii.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     HHPointCount = count;
+    UploadHHGrid(points, radii, count);
     ReferenceScene().housePoints = points;
 }
 

@@ -15,6 +15,7 @@
 #include "cd/dispatch.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
+#include "model/models.h"
 #include "render/camera.h"
 #include "render/render_state.h"
 
@@ -83,6 +84,7 @@ TEST(LogLines, FullTestWritesWellFormedPeelLines) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, sheet.size() * sizeof(float), sheet.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     HHPointCount = static_cast<int>(sheet.size() / 3);
+    UploadHHGrid(sheet, std::vector<float>(sheet.size() / 3, 0.015f), HHPointCount);
 
     const std::streamoff start = LogSize();
     RunCollisionTest();
