@@ -66,15 +66,23 @@ bool RefShapeHasSurface(const RefFrameShape& shape) {
     return shape.side != nullptr;
 }
 
-double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]) {
-    const Point q(p[0], p[1], p[2]);
-    const double distance = std::sqrt(shape.tree.squared_distance(q));
-    switch ((*shape.side)(q)) {
+int RefShapeSide(const RefFrameShape& shape, const double p[3]) {
+    switch ((*shape.side)(Point(p[0], p[1], p[2]))) {
         case CGAL::ON_BOUNDED_SIDE:
-            return -distance;
+            return -1;
         case CGAL::ON_BOUNDARY:
-            return 0.0;
+            return 0;
         default:
-            return distance;
+            return 1;
     }
+}
+
+double RefShapeDistance(const RefFrameShape& shape, const double p[3]) {
+    return std::sqrt(shape.tree.squared_distance(Point(p[0], p[1], p[2])));
+}
+
+double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]) {
+    const double distance = RefShapeDistance(shape, p);
+    const int side = RefShapeSide(shape, p);
+    return side < 0 ? -distance : side == 0 ? 0.0 : distance;
 }

@@ -17,3 +17,8 @@ bool RefShapeHasSurface(const RefFrameShape& shape);
 
 // Distance from p to the surface, negative when p lies inside the closed surface, 0 on it.
 double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]);
+
+// The two halves of the signed distance, for callers that can skip one of them: the side of p
+// (-1 inside, 0 on the surface, 1 outside) and the unsigned distance to the surface.
+int RefShapeSide(const RefFrameShape& shape, const double p[3]);
+double RefShapeDistance(const RefFrameShape& shape, const double p[3]);
