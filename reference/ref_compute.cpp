@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -215,26 +217,59 @@ RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float model
     // negative clearance; the side test runs for them only.
     double best = RefFarClearance;
     int nearest = -1;
-    std::vector<const Candidate*> outside;
+    std::vector<const Candidate*> inside, outside;
     outside.reserve(candidates.size());
     for (const Candidate& c : candidates) {
         const int side = c.bound == 0.0 ? RefShapeSide(shape, c.q) : 1;
-        if (side > 0) {
+        if (side < 0) {
+            inside.push_back(&c);
+        } else if (side == 0) {
+            Consider(0.0, c.point, best, nearest);
+        } else {
             outside.push_back(&c);
-            continue;
         }
-        if (side < 0) ++answer.insidePoints;
-        Consider((side < 0 ? -RefShapeDistance(shape, c.q) : 0.0) * scale, c.point, best, nearest);
+    }
+    answer.insidePoints = static_cast<int>(inside.size());
+    // The two distances of a point (to the box, to the surface in the tree's search) are
+    // computed differently: a point is left out only when it is farther by this much, far
+    // beyond their rounding.
+    const double slack = 1e-6;
+    // Deepest in the box first: a point inside the surface is no deeper than it is in the box,
+    // and one whose surface is nearer than the depth so far cannot deepen the clearance.
+    std::vector<double> depth(inside.size());
+    std::vector<int> order(inside.size());
+    for (size_t i = 0; i < inside.size(); ++i) {
+        const Candidate& c = *inside[i];
+        double d = INFINITY;
+        for (int a = 0; a < 3; ++a) d = std::min({d, c.q[a] - boxMin[a], boxMax[a] - c.q[a]});
+        depth[i] = d * scale;
+        order[i] = static_cast<int>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return depth[a] > depth[b] || (depth[a] == depth[b] && inside[a]->point < inside[b]->point);
+    });
+    for (int i : order) {
+        const Candidate& c = *inside[i];
+        if (best < 0.0) {
+            if (depth[i] * (1.0 + slack) + slack < -best) break;
+            const double radius = -best / scale * (1.0 - slack) - slack;
+            if (radius > 0.0 && RefShapeNear(shape, c.q, radius)) continue;
+        }
+        Consider(-RefShapeDistance(shape, c.q) * scale, c.point, best, nearest);
     }
     // Points outside the surface, nearest box first: once the box alone is farther than the
-    // best clearance, so is every point left. The slack covers the rounding of the two
-    // distances, which are computed differently.
+    // best clearance, so is every point left; before that, a point is measured only when some
+    // triangle is near enough to give a clearance no larger than the best.
     if (!(best < 0.0)) {
         std::sort(outside.begin(), outside.end(), [](const Candidate* a, const Candidate* b) {
             return a->bound < b->bound || (a->bound == b->bound && a->point < b->point);
         });
         for (const Candidate* c : outside) {
-            if (c->bound > best + 1e-9 * std::max(1.0, std::abs(best))) break;
+            const bool bounded = best < RefFarClearance;
+            if (bounded && c->bound > best * (1.0 + slack) + slack) break;
+            if (bounded && !RefShapeNear(shape, c->q, best / scale * (1.0 + slack) + slack)) {
+                continue;
+            }
             Consider(RefShapeDistance(shape, c->q) * scale, c->point, best, nearest);
         }
     }
