@@ -56,8 +56,17 @@ static void MakePose(const PlacedPose& placed, RefPose& pose) {
     RefPoseMatrix(placed.translation, placed.yaw, pose.model);
 }
 
+// Whether the pose lies where the region asks: wholly in the frustum, or not wholly in it.
+static bool InRegion(RefScene& scene, const PlacedPose& placed, const float view[16],
+                     const float projection[16], RefPoseRegion region) {
+    RefPose pose;
+    MakePose(placed, pose);
+    const bool inView = RefPoseInFrustum(scene, placed.frame, pose.model, view, projection);
+    return region == RefPoseRegion::kInView ? inView : !inView;
+}
+
 static bool RandomFreePlace(RefScene& scene, const float view[16], const float projection[16],
-                            std::mt19937& rng, PlacedPose& placed) {
+                            RefPoseRegion region, std::mt19937& rng, PlacedPose& placed) {
     float boundsMin[3], boundsMax[3], center[3];
     RefHouseBounds(scene, boundsMin, boundsMax, center);
     const int frames = static_cast<int>(scene.elephFrames.size());
@@ -65,18 +74,19 @@ static bool RandomFreePlace(RefScene& scene, const float view[16], const float p
         placed.frame = 1 + static_cast<int>(rng() % static_cast<uint32_t>(frames));
         placed.yaw = NextIn(rng, 0.0f, 360.0f);
         for (int a = 0; a < 3; ++a) placed.translation[a] = NextIn(rng, boundsMin[a], boundsMax[a]);
-        RefPose pose;
-        MakePose(placed, pose);
-        if (RefPoseInFrustum(scene, placed.frame, pose.model, view, projection)) return true;
+        if (InRegion(scene, placed, view, projection, region)) return true;
     }
     return false;
 }
 
 // Walks the pose along direction until its clearance reaches target from above. The clearance
 // changes by at most the distance moved, so a step of (clearance - target) never passes the
-// target: the walk is sphere tracing against the house points.
+// target: the walk is sphere tracing against the house points. Poses in view see the house
+// through the frustum; poses out of view are measured against all of it, since the elephant
+// that leaves the view still collides.
 static bool WalkToTarget(RefScene& scene, const float view[16], const float projection[16],
-                         const float direction[3], float target, PlacedPose& placed) {
+                         RefPoseRegion region, const float direction[3], float target,
+                         PlacedPose& placed) {
     float boundsMin[3], boundsMax[3], center[3];
     RefHouseBounds(scene, boundsMin, boundsMax, center);
     RefPose pose;
@@ -86,13 +96,18 @@ static bool WalkToTarget(RefScene& scene, const float view[16], const float proj
             if (t < boundsMin[a] || t > boundsMax[a]) return false;  // left the hall
         }
         MakePose(placed, pose);
-        if (!RefPoseInFrustum(scene, placed.frame, pose.model, view, projection)) return false;
+        const bool inView = region == RefPoseRegion::kInView;
+        if (inView && !RefPoseInFrustum(scene, placed.frame, pose.model, view, projection)) {
+            return false;
+        }
         const RefAnswer answer =
-            ComputeReference(scene, placed.frame, pose.model, view, projection);
+            inView ? ComputeReference(scene, placed.frame, pose.model, view, projection)
+                   : ComputeReferenceAnywhere(scene, placed.frame, pose.model);
         const float clearance =
             answer.clearance >= RefFarClearance ? RefExactMargin : answer.clearance;
         if (clearance - target <= 0.05f) {
-            return answer.clearance >= -RefNearBand && answer.clearance <= RefNearBand;
+            return answer.clearance >= -RefNearBand && answer.clearance <= RefNearBand &&
+                   (inView || InRegion(scene, placed, view, projection, region));
         }
         for (int a = 0; a < 3; ++a) placed.translation[a] += direction[a] * (clearance - target);
     }
@@ -100,7 +115,7 @@ static bool WalkToTarget(RefScene& scene, const float view[16], const float proj
 }
 
 bool GenerateRefPoses(RefScene& scene, const float view[16], const float projection[16], int count,
-                      uint32_t seed, std::vector<RefPose>& poses) {
+                      uint32_t seed, std::vector<RefPose>& poses, RefPoseRegion region) {
     poses.clear();
     if (scene.elephFrames.empty()) return false;
     std::mt19937 rng(seed);
@@ -108,7 +123,7 @@ bool GenerateRefPoses(RefScene& scene, const float view[16], const float project
         PlacedPose placed;
         bool found = false;
         for (int attempt = 0; attempt < 500 && !found; ++attempt) {
-            if (!RandomFreePlace(scene, view, projection, rng, placed)) return false;
+            if (!RandomFreePlace(scene, view, projection, region, rng, placed)) return false;
             if (i % 2 == 0) {
                 found = true;
                 break;
@@ -118,7 +133,7 @@ bool GenerateRefPoses(RefScene& scene, const float view[16], const float project
             const float phi = NextIn(rng, 0.0f, 6.28318531f);
             const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
             const float direction[3] = {r * std::cos(phi), r * std::sin(phi), z};
-            found = WalkToTarget(scene, view, projection, direction, target, placed);
+            found = WalkToTarget(scene, view, projection, region, direction, target, placed);
         }
         if (!found) return false;
         RefPose pose;

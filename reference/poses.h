@@ -38,10 +38,16 @@ void RefPoseMatrix(const float translation[3], float yawDegrees, float model[16]
 bool RefPoseInFrustum(const RefScene& scene, int frame, const float model[16], const float view[16],
                       const float projection[16]);
 
+// Where generated poses put the elephant: wholly in the view frustum, or partly or wholly
+// outside it (for the question "anywhere", whose answer must not depend on the view).
+enum class RefPoseRegion { kInView, kOutOfView };
+
 // count poses seen through view and projection, the same for the same seed: random frame, yaw
-// and place inside the house's bounds, the elephant wholly in the frustum. Odd-numbered poses
+// and place inside the house's bounds, the elephant where region asks. Odd-numbered poses
 // (1, 3, ...) are near a house surface: walked from a free pose along a random direction until
-// the clearance reaches a random target in the near band. False, with fewer poses, when no
-// such pose was found in a bounded number of attempts.
+// the clearance reaches a random target in the near band (out of view, the clearance of
+// ComputeReferenceAnywhere). False, with fewer poses, when no such pose was found in a bounded
+// number of attempts.
 bool GenerateRefPoses(RefScene& scene, const float view[16], const float projection[16], int count,
-                      uint32_t seed, std::vector<RefPose>& poses);
+                      uint32_t seed, std::vector<RefPose>& poses,
+                      RefPoseRegion region = RefPoseRegion::kInView);

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "reference/ref_grid.h"
 #include "reference/ref_shape.h"
 #include "reference/reference.h"
 
@@ -61,6 +64,29 @@ static const RefFrameShape& FrameShape(RefScene& scene, int frame) {
     return *shape;
 }
 
+// World box of the placed frame: the box of its eight transformed model-box corners, grown so
+// that every point left out is farther than the margin from the surface.
+static void GrownWorldBox(const glm::dmat4& model, const float boxMin[3], const float boxMax[3],
+                          double margin, glm::dvec3& worldMin, glm::dvec3& worldMax) {
+    worldMin = glm::dvec3(INFINITY);
+    worldMax = glm::dvec3(-INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::dvec4 c(corner & 1 ? boxMax[0] : boxMin[0], corner & 2 ? boxMax[1] : boxMin[1],
+                           corner & 4 ? boxMax[2] : boxMin[2], 1.0);
+        const glm::dvec4 w = model * c;
+        worldMin = glm::min(worldMin, glm::dvec3(w) / w.w);
+        worldMax = glm::max(worldMax, glm::dvec3(w) / w.w);
+    }
+    worldMin -= glm::dvec3(margin);
+    worldMax += glm::dvec3(margin);
+}
+
+// Written so that a coordinate that is not a number is outside too.
+static bool InBox(const double p[3], const glm::dvec3& boxMin, const glm::dvec3& boxMax) {
+    return p[0] >= boxMin.x && p[0] <= boxMax.x && p[1] >= boxMin.y && p[1] <= boxMax.y &&
+           p[2] >= boxMin.z && p[2] <= boxMax.z;
+}
+
 RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
                            float tolerance) {
@@ -70,8 +96,10 @@ RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[1
     answer.valid = true;
 
     const glm::dmat4 model(glm::make_mat4(modelMatrix));
-    const glm::dmat4 viewProjection =
-        glm::dmat4(glm::make_mat4(projectionMatrix)) * glm::dmat4(glm::make_mat4(viewMatrix));
+    const bool useFrustum = viewMatrix != nullptr && projectionMatrix != nullptr;
+    const glm::dmat4 viewProjection = useFrustum ? glm::dmat4(glm::make_mat4(projectionMatrix)) *
+                                                       glm::dmat4(glm::make_mat4(viewMatrix))
+                                                 : glm::dmat4(1.0);
 
     // Measure in model space against the frame's kept tree when the pose is a similarity;
     // otherwise place the vertices in the world and build a tree for this call.
@@ -96,30 +124,17 @@ RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[1
         worldShape ? static_cast<const RefFrameShape&>(*worldShape) : FrameShape(scene, frame);
     if (!RefShapeHasSurface(shape)) return answer;
 
-    // World box of the placed frame: the box of its eight transformed model-box corners,
-    // grown so that every point left out is farther than the margin from the surface.
-    const double margin = std::max<double>(RefExactMargin, tolerance);
-    glm::dvec3 worldMin(INFINITY), worldMax(-INFINITY);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::dvec4 c(corner & 1 ? boxMax[0] : boxMin[0], corner & 2 ? boxMax[1] : boxMin[1],
-                           corner & 4 ? boxMax[2] : boxMin[2], 1.0);
-        const glm::dvec4 w = model * c;
-        worldMin = glm::min(worldMin, glm::dvec3(w) / w.w);
-        worldMax = glm::max(worldMax, glm::dvec3(w) / w.w);
-    }
-    worldMin -= glm::dvec3(margin);
-    worldMax += glm::dvec3(margin);
+    glm::dvec3 worldMin, worldMax;
+    GrownWorldBox(model, boxMin, boxMax, std::max<double>(RefExactMargin, tolerance), worldMin,
+                  worldMax);
 
     double best = RefFarClearance;
     const std::vector<float>& points = scene.housePoints;
     const int count = static_cast<int>(points.size() / 3);
     for (int i = 0; i < count; ++i) {
         const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
-        if (p[0] < worldMin.x || p[0] > worldMax.x || p[1] < worldMin.y || p[1] > worldMax.y ||
-            p[2] < worldMin.z || p[2] > worldMax.z) {
-            continue;
-        }
-        if (!RefInFrustum(glm::value_ptr(viewProjection), p)) continue;
+        if (!InBox(p, worldMin, worldMax)) continue;
+        if (useFrustum && !RefInFrustum(glm::value_ptr(viewProjection), p)) continue;
         const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
         const double qs[3] = {q.x, q.y, q.z};
         const double distance = RefShapeSignedDistance(shape, qs) * shapeToWorld;
@@ -132,5 +147,134 @@ RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[1
     }
     answer.clearance = static_cast<float>(best);
     answer.collide = answer.nearestPoint >= 0 && best <= tolerance;
+    return answer;
+}
+
+namespace {
+
+// A house point in the grown box, in model space, with a lower bound of its world distance to
+// the surface: its distance to the frame's box, which holds the surface.
+struct Candidate {
+    double bound;
+    int32_t point;
+    double q[3];
+};
+
+// Keeps the smallest distance; of equal ones the lowest point index, as a scan in index order.
+void Consider(double distance, int32_t point, double& best, int& nearest) {
+    if (distance < best || (distance == best && point < nearest)) {
+        best = distance;
+        nearest = point;
+    }
+}
+
+}  // namespace
+
+RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float modelMatrix[16],
+                                   float tolerance) {
+    RefAnswer answer;
+    float boxMin[3], boxMax[3];
+    if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
+    const glm::dmat4 model(glm::make_mat4(modelMatrix));
+    const double scale = SimilarityScale(model);
+    if (scale <= 0.0)
+        return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance);
+    answer.valid = true;
+    const RefFrameShape& shape = FrameShape(scene, frame);
+    if (!RefShapeHasSurface(shape)) return answer;
+
+    glm::dvec3 worldMin, worldMax;
+    GrownWorldBox(model, boxMin, boxMax, std::max<double>(RefExactMargin, tolerance), worldMin,
+                  worldMax);
+    const glm::dmat4 worldToShape = glm::inverse(model);
+    const RefHouseGrid& grid = SceneHouseGrid(scene);
+    int lo[3], hi[3];
+    std::vector<Candidate> candidates;
+    if (RefGridCells(grid, glm::value_ptr(worldMin), glm::value_ptr(worldMax), lo, hi)) {
+        for (int cz = lo[2]; cz <= hi[2]; ++cz) {
+            for (int cy = lo[1]; cy <= hi[1]; ++cy) {
+                // The cells of a row along x are side by side, and so are their points.
+                const int row = (cz * grid.dims[1] + cy) * grid.dims[0];
+                const int end = grid.cellStart[row + hi[0] + 1];
+                for (int k = grid.cellStart[row + lo[0]]; k < end; ++k) {
+                    const double p[3] = {grid.xyz[3 * k], grid.xyz[3 * k + 1], grid.xyz[3 * k + 2]};
+                    if (!InBox(p, worldMin, worldMax)) continue;
+                    const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
+                    double outside = 0.0;
+                    for (int a = 0; a < 3; ++a) {
+                        const double d = std::max({boxMin[a] - q[a], q[a] - boxMax[a], 0.0});
+                        outside += d * d;
+                    }
+                    candidates.push_back(
+                        {std::sqrt(outside) * scale, grid.index[k], {q.x, q.y, q.z}});
+                }
+            }
+        }
+    }
+    answer.measuredPoints = static_cast<int>(candidates.size());
+
+    // Inside the surface only points in the frame's box can be, and they alone can give a
+    // negative clearance; the side test runs for them only.
+    double best = RefFarClearance;
+    int nearest = -1;
+    std::vector<const Candidate*> inside, outside;
+    outside.reserve(candidates.size());
+    for (const Candidate& c : candidates) {
+        const int side = c.bound == 0.0 ? RefShapeSide(shape, c.q) : 1;
+        if (side < 0) {
+            inside.push_back(&c);
+        } else if (side == 0) {
+            Consider(0.0, c.point, best, nearest);
+        } else {
+            outside.push_back(&c);
+        }
+    }
+    answer.insidePoints = static_cast<int>(inside.size());
+    // The two distances of a point (to the box, to the surface in the tree's search) are
+    // computed differently: a point is left out only when it is farther by this much, far
+    // beyond their rounding.
+    const double slack = 1e-6;
+    // Deepest in the box first: a point inside the surface is no deeper than it is in the box,
+    // and one whose surface is nearer than the depth so far cannot deepen the clearance.
+    std::vector<double> depth(inside.size());
+    std::vector<int> order(inside.size());
+    for (size_t i = 0; i < inside.size(); ++i) {
+        const Candidate& c = *inside[i];
+        double d = INFINITY;
+        for (int a = 0; a < 3; ++a) d = std::min({d, c.q[a] - boxMin[a], boxMax[a] - c.q[a]});
+        depth[i] = d * scale;
+        order[i] = static_cast<int>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return depth[a] > depth[b] || (depth[a] == depth[b] && inside[a]->point < inside[b]->point);
+    });
+    for (int i : order) {
+        const Candidate& c = *inside[i];
+        if (best < 0.0) {
+            if (depth[i] * (1.0 + slack) + slack < -best) break;
+            const double radius = -best / scale * (1.0 - slack) - slack;
+            if (radius > 0.0 && RefShapeNear(shape, c.q, radius)) continue;
+        }
+        Consider(-RefShapeDistance(shape, c.q) * scale, c.point, best, nearest);
+    }
+    // Points outside the surface, nearest box first: once the box alone is farther than the
+    // best clearance, so is every point left; before that, a point is measured only when some
+    // triangle is near enough to give a clearance no larger than the best.
+    if (!(best < 0.0)) {
+        std::sort(outside.begin(), outside.end(), [](const Candidate* a, const Candidate* b) {
+            return a->bound < b->bound || (a->bound == b->bound && a->point < b->point);
+        });
+        for (const Candidate* c : outside) {
+            const bool bounded = best < RefFarClearance;
+            if (bounded && c->bound > best * (1.0 + slack) + slack) break;
+            if (bounded && !RefShapeNear(shape, c->q, best / scale * (1.0 + slack) + slack)) {
+                continue;
+            }
+            Consider(RefShapeDistance(shape, c->q) * scale, c->point, best, nearest);
+        }
+    }
+    answer.nearestPoint = nearest;
+    answer.clearance = static_cast<float>(best);
+    answer.collide = nearest >= 0 && best <= tolerance;
     return answer;
 }

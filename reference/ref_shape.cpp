@@ -9,6 +9,7 @@
 #include <CGAL/Side_of_triangle_mesh.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -66,15 +67,71 @@ bool RefShapeHasSurface(const RefFrameShape& shape) {
     return shape.side != nullptr;
 }
 
-double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]) {
-    const Point q(p[0], p[1], p[2]);
-    const double distance = std::sqrt(shape.tree.squared_distance(q));
-    switch ((*shape.side)(q)) {
+int RefShapeSide(const RefFrameShape& shape, const double p[3]) {
+    switch ((*shape.side)(Point(p[0], p[1], p[2]))) {
         case CGAL::ON_BOUNDED_SIDE:
-            return -distance;
+            return -1;
         case CGAL::ON_BOUNDARY:
-            return 0.0;
+            return 0;
         default:
-            return distance;
+            return 1;
     }
+}
+
+double RefShapeDistance(const RefFrameShape& shape, const double p[3]) {
+    return std::sqrt(shape.tree.squared_distance(Point(p[0], p[1], p[2])));
+}
+
+namespace {
+
+// Traversal of the tree for RefShapeNear: the nearer child first, boxes beyond the radius
+// never opened, and done at the first triangle within it.
+class NearTraits {
+public:
+    using Priority = double;
+    NearTraits(const Tree& tree, double squaredRadius)
+        : tree_(tree), squaredRadius_(squaredRadius) {}
+    bool go_further() const { return !found_; }
+    template <typename Node>
+    bool do_intersect(const Point& q, const Node& node) const {
+        return SquaredDistance(q, node.bbox()) <= squaredRadius_;
+    }
+    template <typename Node>
+    std::pair<bool, double> do_intersect_with_priority(const Point& q, const Node& node) const {
+        const double d = SquaredDistance(q, node.bbox());
+        return {d <= squaredRadius_, -d};
+    }
+    void intersection(const Point& q, const Primitive& primitive) {
+        const auto triangle = CGAL::internal::Primitive_helper<Tree::AABB_traits>::get_datum(
+            primitive, tree_.traits());
+        if (CGAL::squared_distance(q, triangle) <= squaredRadius_) found_ = true;
+    }
+    bool found() const { return found_; }
+
+private:
+    static double SquaredDistance(const Point& q, const CGAL::Bbox_3& box) {
+        double sum = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double d = std::max({box.min(a) - q[a], q[a] - box.max(a), 0.0});
+            sum += d * d;
+        }
+        return sum;
+    }
+    const Tree& tree_;
+    double squaredRadius_;
+    bool found_ = false;
+};
+
+}  // namespace
+
+bool RefShapeNear(const RefFrameShape& shape, const double p[3], double radius) {
+    NearTraits traits(shape.tree, radius * radius);
+    shape.tree.traversal_with_priority(Point(p[0], p[1], p[2]), traits);
+    return traits.found();
+}
+
+double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]) {
+    const double distance = RefShapeDistance(shape, p);
+    const int side = RefShapeSide(shape, p);
+    return side < 0 ? -distance : side == 0 ? 0.0 : distance;
 }

@@ -17,3 +17,12 @@ bool RefShapeHasSurface(const RefFrameShape& shape);
 
 // Distance from p to the surface, negative when p lies inside the closed surface, 0 on it.
 double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]);
+
+// The two halves of the signed distance, for callers that can skip one of them: the side of p
+// (-1 inside, 0 on the surface, 1 outside) and the unsigned distance to the surface.
+int RefShapeSide(const RefFrameShape& shape, const double p[3]);
+double RefShapeDistance(const RefFrameShape& shape, const double p[3]);
+
+// True when some triangle lies within radius of p. Cheaper than the distance: the search
+// stops at the first such triangle and never opens a box farther than radius.
+bool RefShapeNear(const RefFrameShape& shape, const double p[3], double radius);

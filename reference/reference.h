@@ -1,10 +1,11 @@
-// Exact CPU collision reference: does the elephant touch the house in the current view?
+// Exact CPU collision reference: does the elephant touch the house in the current view, or
+// anywhere?
 //
-// Within the view frustum, the answer is "collide" when some house point lies inside the
-// elephant's closed surface (the chosen frame placed by the model matrix) or within the contact
-// tolerance of it. The clearance is the smallest signed distance of a house point in the
-// frustum to the elephant's surface, negative inside. Every collision answer of the program is
-// checked against this.
+// Among the house points in the view frustum, or among all of them for the question
+// "anywhere", the answer is "collide" when some point lies inside the elephant's closed
+// surface (the chosen frame placed by the model matrix) or within the contact tolerance of it.
+// The clearance is the smallest signed distance of such a point to the elephant's surface,
+// negative inside. Every collision answer of the program is checked against this.
 //
 // The points are measured exactly only near the elephant: those outside its world bounding box
 // grown by RefExactMargin are known to be farther than the margin, so when no point is within
@@ -23,6 +24,8 @@ constexpr int RefFrameCount = 48;             // animation frames of the elephan
 
 // CGAL mesh, AABB tree and inside test of one frame in model space (ref_shape.h).
 struct RefFrameShape;
+// Uniform grid over the house points (ref_grid.h).
+struct RefHouseGrid;
 
 struct RefScene {
     // House points as the program's loader stores them: x, y, z with y and z exchanged.
@@ -35,14 +38,17 @@ struct RefScene {
     // Per frame, built on first use by ComputeReference and kept: the tree of a frame is
     // built once in model space, and house points are taken into model space instead.
     std::vector<std::shared_ptr<RefFrameShape>> shapes;
+    // Built on first use by ComputeReferenceAnywhere and kept; rebuilt when the number of
+    // house points changes. A caller that moves points without changing their number resets it.
+    std::shared_ptr<RefHouseGrid> houseGrid;
 };
 
 struct RefAnswer {
     bool valid = false;    // false for a frame the scene does not have
-    bool collide = false;  // a point in the frustum within tolerance of the surface, or inside
+    bool collide = false;  // a counted point within tolerance of the surface, or inside
     float clearance = RefFarClearance;  // smallest signed distance, negative inside
     int nearestPoint = -1;              // house point giving the clearance, -1 when none near
-    int measuredPoints = 0;             // points in the frustum within the margin box
+    int measuredPoints = 0;             // counted points within the margin box
     int insidePoints = 0;               // of those, points inside the surface
 };
 
@@ -69,10 +75,21 @@ void RefStartProjection(float projection[16]);
 
 // The reference answer of one pose. Matrices are column-major; frame counts from 1. A model
 // matrix that is not a similarity (rotation, uniform scale, translation) is handled too, by a
-// tree built for the call in world space, which is much slower.
+// tree built for the call in world space, which is much slower. With a null view or
+// projection there is no frustum: every house point counts. Every point is visited, which makes
+// this the plain check of ComputeReferenceAnywhere.
 RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
                            float tolerance = RefContactTolerance);
+
+// The answer wherever the elephant is, seen or not: ComputeReference without a frustum, the
+// same answer (counts and nearest point included), in about a millisecond. Only the house
+// points in the grid cells that meet the elephant's grown box are read; the inside test runs
+// only for points in the frame's own box, and a point's distance is measured only when its
+// distance to that box does not exceed the best clearance so far. A model matrix that is not a
+// similarity falls back to the plain scan.
+RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float modelMatrix[16],
+                                   float tolerance = RefContactTolerance);
 
 // Model-space bounds of a frame's vertices; false for a frame the scene does not have.
 bool RefFrameBounds(const RefScene& scene, int frame, float boundsMin[3], float boundsMax[3]);

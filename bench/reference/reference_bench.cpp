@@ -1,12 +1,14 @@
-// Milliseconds per pose of the exact reference: on a house of about 270,000 points with an
-// elephant-sized mesh of 20,480 triangles at scale 2, and on the default models when the
-// working directory has them.
+// Milliseconds per pose of the exact reference, in the view and anywhere: on a house of about
+// 270,000 points with an elephant-sized mesh of 20,480 triangles at scale 2, and on the default
+// models when the working directory has them.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Subdivision_method_3/subdivision_methods_3.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/boost/graph/generators.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "reference/poses.h"
@@ -85,6 +87,23 @@ void BM_ReferencePerPose(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencePerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
 
+// The same poses, asked anywhere: the grid query.
+void BM_AnywherePerPose(benchmark::State& state) {
+    RefScene& scene = Scene();
+    const float height = static_cast<float>(state.range(0)) / 10.0f;
+    const float translation[3] = {1.0f, height, -25.0f};
+    float model[16];
+    RefPoseMatrix(translation, 30.0f, model);
+    ComputeReferenceAnywhere(scene, 1, model);  // builds the frame's tree and the grid once
+    RefAnswer answer;
+    for (auto _ : state) {
+        answer = ComputeReferenceAnywhere(scene, 1, model);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["measured"] = answer.measuredPoints;
+}
+BENCHMARK(BM_AnywherePerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
+
 // The first pose of a frame also builds that frame's tree.
 void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
     RefScene& scene = Scene();
@@ -125,6 +144,51 @@ void BM_ReferenceDefaultModels(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(scene.housePoints.size() / 3);
 }
 BENCHMARK(BM_ReferenceDefaultModels)->Unit(benchmark::kMillisecond);
+
+// Median and 90th percentile of the per-pose milliseconds over the poses of cdposes 200 7,
+// in the view and anywhere, each pose timed alone after its frame's tree is built; the
+// iteration time is that of one pass over all poses with both queries.
+void BM_DefaultModelsPosePercentiles(benchmark::State& state) {
+    static RefScene scene;
+    static std::vector<RefPose> poses;
+    static float view[16], projection[16];
+    if (poses.empty()) {
+        if (!LoadRefModels("models", scene)) {
+            state.SkipWithError("no models/ in the working directory (make_models --out models)");
+            return;
+        }
+        RefStartView(scene, view);
+        RefStartProjection(projection);
+        GenerateRefPoses(scene, view, projection, 200, 7, poses);
+        for (const RefPose& p : poses) ComputeReferenceAnywhere(scene, p.frame, p.model);
+    }
+    auto ms = [](auto&& query) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(query());
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    std::vector<double> inView, anywhere;
+    for (auto _ : state) {
+        for (const RefPose& p : poses) {
+            inView.push_back(
+                ms([&] { return ComputeReference(scene, p.frame, p.model, view, projection); }));
+            anywhere.push_back(
+                ms([&] { return ComputeReferenceAnywhere(scene, p.frame, p.model); }));
+        }
+    }
+    auto percentile = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))];
+    };
+    state.counters["view_median_ms"] = percentile(inView, 0.5);
+    state.counters["view_p90_ms"] = percentile(inView, 0.9);
+    state.counters["anywhere_median_ms"] = percentile(anywhere, 0.5);
+    state.counters["anywhere_p90_ms"] = percentile(anywhere, 0.9);
+    state.counters["view_over_anywhere"] = percentile(inView, 0.5) / percentile(anywhere, 0.5);
+    state.counters["poses"] = static_cast<double>(poses.size());
+}
+BENCHMARK(BM_DefaultModelsPosePercentiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

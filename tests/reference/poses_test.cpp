@@ -190,6 +190,31 @@ TEST(Poses, GeneratedPosesAreInViewAndHalfOfThemNearASurface) {
     EXPECT_GE(frames.size(), 4u);
 }
 
+TEST(Poses, OutOfViewPosesLeaveTheViewAndHalfOfThemNearASurface) {
+    RefScene scene = MakeHall();
+    float view[16], projection[16];
+    RefStartView(scene, view);
+    RefStartProjection(projection);
+
+    std::vector<RefPose> poses, inView;
+    ASSERT_TRUE(
+        GenerateRefPoses(scene, view, projection, 12, 11, poses, RefPoseRegion::kOutOfView));
+    ASSERT_TRUE(GenerateRefPoses(scene, view, projection, 12, 11, inView));
+    ASSERT_EQ(poses.size(), 12u);
+    int seenDiffers = 0;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RefPose& p = poses[i];
+        EXPECT_FALSE(RefPoseInFrustum(scene, p.frame, p.model, view, projection));
+        EXPECT_NE(FormatRefPose(p), FormatRefPose(inView[i]));
+        const RefAnswer anywhere = ComputeReferenceAnywhere(scene, p.frame, p.model);
+        if (i % 2 == 1) EXPECT_LE(std::abs(anywhere.clearance), RefNearBand);
+        const RefAnswer seen = ComputeReference(scene, p.frame, p.model, view, projection);
+        seenDiffers += seen.clearance != anywhere.clearance;
+    }
+    EXPECT_GE(seenDiffers, 1);
+}
+
 TEST(Poses, TheSeedDecidesThePoses) {
     RefScene scene = MakeHall();
     float view[16], projection[16];

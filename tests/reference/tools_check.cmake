@@ -1,4 +1,5 @@
-# Runs cdposes twice with one seed and cdtruth on the result, in the working directory.
+# Runs cdposes twice with one seed and cdtruth on the result, in the working directory; then
+# poses out of view, answered anywhere and checked against the scan of every point.
 # -DPOSES=... -DTRUTH=... -DOUT=scratch file prefix
 execute_process(COMMAND ${POSES} 6 3 OUTPUT_FILE ${OUT}.a RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -27,4 +28,18 @@ string(REGEX MATCHALL "[0-5] [01] [-+0-9.e]+\n" lines "${truth}")
 list(LENGTH lines count)
 if(NOT count EQUAL 6)
     message(FATAL_ERROR "cdtruth output not 6 answer lines:\n${truth}")
+endif()
+execute_process(COMMAND ${POSES} --out-of-view 6 3 OUTPUT_FILE ${OUT}.c RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cdposes --out-of-view failed: ${rc}")
+endif()
+execute_process(COMMAND ${TRUTH} --anywhere --check --time ${OUT}.c OUTPUT_VARIABLE truth
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cdtruth --anywhere --check failed: ${rc}")
+endif()
+string(REGEX MATCHALL "[0-5] [01] [-+0-9.e]+ [0-9.]+\n" lines "${truth}")
+list(LENGTH lines count)
+if(NOT count EQUAL 6)
+    message(FATAL_ERROR "cdtruth --anywhere output not 6 timed answer lines:\n${truth}")
 endif()

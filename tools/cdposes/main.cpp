@@ -1,7 +1,9 @@
-// cdposes [--models DIR] [--view] N SEED
+// cdposes [--models DIR] [--view] [--out-of-view] N SEED
 // Writes N elephant poses, one a line, to standard output: the animation frame, the 16 floats
 // of the model matrix column-major and, with --view, the 16 floats of the view matrix. The
-// poses are seen through the program's start view; the same seed gives the same poses.
+// poses are seen through the program's start view; the same seed gives the same poses. The
+// elephant is wholly in view, or with --out-of-view partly or wholly outside it (the near
+// poses then measured against every house point, as cdtruth --anywhere does).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +13,14 @@
 #include "reference/poses.h"
 
 static int Usage() {
-    std::fprintf(stderr, "usage: cdposes [--models DIR] [--view] N SEED\n");
+    std::fprintf(stderr, "usage: cdposes [--models DIR] [--view] [--out-of-view] N SEED\n");
     return 2;
 }
 
 int main(int argc, char** argv) {
     std::string models = "models";
     bool writeView = false;
+    RefPoseRegion region = RefPoseRegion::kInView;
     const char* numbers[2] = {nullptr, nullptr};
     int numberCount = 0;
     for (int i = 1; i < argc; ++i) {
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
             models = argv[++i];
         } else if (std::strcmp(argv[i], "--view") == 0) {
             writeView = true;
+        } else if (std::strcmp(argv[i], "--out-of-view") == 0) {
+            region = RefPoseRegion::kOutOfView;
         } else if (numberCount < 2 && argv[i][0] != '-') {
             numbers[numberCount++] = argv[i];
         } else {
@@ -46,7 +51,7 @@ int main(int argc, char** argv) {
 
     std::vector<RefPose> poses;
     const bool complete = GenerateRefPoses(scene, view, projection, static_cast<int>(count),
-                                           static_cast<uint32_t>(seed), poses);
+                                           static_cast<uint32_t>(seed), poses, region);
     for (RefPose& pose : poses) {
         pose.hasView = writeView;
         std::copy(view, view + 16, pose.view);

@@ -1,8 +1,13 @@
-// cdtruth [--models DIR] [--tolerance T] POSES
+// cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] POSES
 // Prints the reference answer of every pose of the file POSES, one line each: the pose index
 // counting from 0, 1 when the elephant touches the house and 0 when not, and the clearance
 // (1e+30 when no house point is within 2 units of the elephant). Poses without a view are
 // seen through the program's start view.
+//   --anywhere  every house point counts, seen or not: the view of a pose plays no part.
+//   --check     with --anywhere, also scans every point one by one and fails, naming the pose,
+//               when the two answers differ in anything.
+//   --time      appends the milliseconds of the pose's query (the frame's tree already built).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +16,28 @@
 #include "reference/poses.h"
 
 static int Usage() {
-    std::fprintf(stderr, "usage: cdtruth [--models DIR] [--tolerance T] POSES\n");
+    std::fprintf(stderr,
+                 "usage: cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] "
+                 "POSES\n");
     return 2;
+}
+
+static bool SameAnswer(const RefAnswer& a, const RefAnswer& b) {
+    return a.valid == b.valid && a.collide == b.collide && a.clearance == b.clearance &&
+           a.nearestPoint == b.nearestPoint && a.measuredPoints == b.measuredPoints &&
+           a.insidePoints == b.insidePoints;
+}
+
+static void PrintAnswer(const char* label, const RefAnswer& a) {
+    std::fprintf(stderr, "  %s: collide %d clearance %.9g nearest %d measured %d inside %d\n",
+                 label, a.collide ? 1 : 0, a.clearance, a.nearestPoint, a.measuredPoints,
+                 a.insidePoints);
 }
 
 int main(int argc, char** argv) {
     std::string models = "models";
     float tolerance = RefContactTolerance;
+    bool anywhere = false, check = false, timed = false;
     const char* posesFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
@@ -26,13 +46,19 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             tolerance = std::strtof(argv[++i], &end);
             if (*end != '\0' || !(tolerance >= 0.0f)) return Usage();
+        } else if (std::strcmp(argv[i], "--anywhere") == 0) {
+            anywhere = true;
+        } else if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else if (std::strcmp(argv[i], "--time") == 0) {
+            timed = true;
         } else if (!posesFile && argv[i][0] != '-') {
             posesFile = argv[i];
         } else {
             return Usage();
         }
     }
-    if (!posesFile) return Usage();
+    if (!posesFile || (check && !anywhere)) return Usage();
 
     std::vector<RefPose> poses;
     if (!ReadRefPoses(posesFile, poses)) return Usage();
@@ -42,20 +68,49 @@ int main(int argc, char** argv) {
     RefStartView(scene, startView);
     RefStartProjection(projection);
 
+    int differing = 0;
     for (size_t i = 0; i < poses.size(); ++i) {
         const RefPose& pose = poses[i];
-        const RefAnswer answer =
-            ComputeReference(scene, pose.frame, pose.model, pose.hasView ? pose.view : startView,
-                             projection, tolerance);
+        auto query = [&] {
+            return anywhere ? ComputeReferenceAnywhere(scene, pose.frame, pose.model, tolerance)
+                            : ComputeReference(scene, pose.frame, pose.model,
+                                               pose.hasView ? pose.view : startView, projection,
+                                               tolerance);
+        };
+        // The first pose of a frame builds its tree (and the first of all the house grid):
+        // a query before the timed one keeps that out of the time.
+        if (timed) query();
+        const auto start = std::chrono::steady_clock::now();
+        const RefAnswer answer = query();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (!answer.valid) {
             std::fprintf(stderr, "cdtruth: pose %zu: the models have no frame %d\n", i, pose.frame);
             return 1;
         }
-        if (answer.clearance >= RefFarClearance) {
-            std::printf("%zu %d 1e+30\n", i, answer.collide ? 1 : 0);
-        } else {
-            std::printf("%zu %d %.9g\n", i, answer.collide ? 1 : 0, answer.clearance);
+        if (check) {
+            const RefAnswer scanned =
+                ComputeReference(scene, pose.frame, pose.model, nullptr, nullptr, tolerance);
+            if (!SameAnswer(answer, scanned)) {
+                std::fprintf(stderr, "cdtruth: pose %zu: the grid and the scan differ\n", i);
+                PrintAnswer("grid", answer);
+                PrintAnswer("scan", scanned);
+                ++differing;
+            }
         }
+        if (answer.clearance >= RefFarClearance) {
+            std::printf("%zu %d 1e+30", i, answer.collide ? 1 : 0);
+        } else {
+            std::printf("%zu %d %.9g", i, answer.collide ? 1 : 0, answer.clearance);
+        }
+        if (timed) std::printf(" %.3f", ms);
+        std::printf("\n");
+    }
+    if (differing > 0) {
+        std::fprintf(stderr, "cdtruth: %d of %zu poses differ between the grid and the scan\n",
+                     differing, poses.size());
+        return 1;
     }
     return 0;
 }
