@@ -59,8 +59,10 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
     const std::string identity = " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
     const std::string pose = "3" + identity + "\n";
     const std::string why = ": a frame 1-48 and 16 or 32 finite floats\n";
-    const std::string probeUsage = "usage: cdprobe [--models DIR] [--window WxH] POSES\n";
-    const std::string truthUsage = "usage: cdtruth [--models DIR] [--tolerance T] POSES\n";
+    const std::string probeUsage =
+        "usage: cdprobe [--models DIR] [--window WxH] [--camera fitted|view] POSES\n";
+    const std::string truthUsage =
+        "usage: cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] POSES\n";
     const std::string shotUsage = "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
     const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR]\n";

@@ -130,6 +130,7 @@ static void UploadHouse(const std::vector<float>& points) {
     HHPointCount = count;
     UploadHHGrid(points, radii, count);
     ReferenceScene().housePoints = points;
+    ReferenceScene().houseGrid.reset();  // same count, other points
 }
 
 void UseHousePoints(const std::vector<float>& points) {

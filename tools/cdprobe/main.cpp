@@ -1,12 +1,15 @@
-// cdprobe [--models DIR] [--window WxH] POSES
+// cdprobe [--models DIR] [--window WxH] [--camera fitted|view] POSES
 // Runs the GPU collision test on every pose of the file POSES, as a key handler would after a
 // move, and prints one line per pose: the pose index counting from 0, the answer (1 collide,
 // 0 not), the stage that decided it (front-checker, front-rejector, back-checker,
-// back-rejector, frontback, full, full-cap), the number of peels of the full test, and the
-// test's wall time in ms. Runs in the working directory of the program (shaders/ and models/);
+// back-rejector, frontback, full, full-cap, nothing-near), the number of peels of the full
+// test, the test's wall time in ms and the number of house points each house pass drew. Runs in the
+// working directory of the program (shaders/ and models/);
 // --models DIR takes the models from DIR instead; --window WxH resizes the window to W x H
 // (through the program's reshape callback) before the first pose, so the answers can be
-// compared across window sizes. Needs an X display (Xvfb will do).
+// compared across window sizes. --camera chooses the collision camera whatever the build's
+// default: fitted around the elephant, or the display's view. The collision layer size goes
+// to standard error. Needs an X display (Xvfb will do).
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
@@ -31,7 +34,8 @@
 namespace fs = std::filesystem;
 
 static int Usage() {
-    std::fprintf(stderr, "usage: cdprobe [--models DIR] [--window WxH] POSES\n");
+    std::fprintf(stderr,
+                 "usage: cdprobe [--models DIR] [--window WxH] [--camera fitted|view] POSES\n");
     return 2;
 }
 
@@ -66,6 +70,10 @@ int main(int argc, char** argv) {
             models = argv[++i];
         } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
             if (!ParseSize(argv[++i], &windowWidth, &windowHeight)) return Usage();
+        } else if (std::strcmp(argv[i], "--camera") == 0 && i + 1 < argc) {
+            const std::string camera = argv[++i];
+            if (camera != "fitted" && camera != "view") return Usage();
+            CollisionCameraFitted = camera == "fitted";
         } else if (posesFile == nullptr && argv[i][0] != '-') {
             posesFile = argv[i];
         } else {
@@ -91,6 +99,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::fprintf(stderr, "cdprobe: %s collision camera, layers %d x %d\n",
+                 CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
+                 CollisionLayerHeight);
     float startView[16];
     std::memcpy(startView, ViewMatrix, sizeof(startView));
     for (size_t i = 0; i < poses.size(); ++i) {
@@ -104,8 +115,8 @@ int main(int argc, char** argv) {
         std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
         const bool answer = RunCollisionTest();
         const CollisionTestRecord& test = LastCollisionTest;
-        std::printf("%zu %d %s %d %.3f\n", i, answer ? 1 : 0, CollisionStageName(test.stage),
-                    test.elephPeels + test.hhPeels, test.wallMs);
+        std::printf("%zu %d %s %d %.3f %d\n", i, answer ? 1 : 0, CollisionStageName(test.stage),
+                    test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
     }
     if (!scratch.empty()) {
         fs::current_path("/");
