@@ -48,6 +48,13 @@ void BindElephWithModel() {
     glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
 }
 
+// The fitted camera's pixels are fine enough for the elephant's balls to close its surface at
+// half their radius: a ball then strays less from the surface it stands for, in depth and in
+// fill. The display camera's coarser pixels keep the full radius.
+static float BallScale(int obj) {
+    return obj == ElephObject && CollisionCameraFitted ? 0.5f : 1.0f;
+}
+
 void BindModel(int obj) {
     if (obj == HHObject) {
         BindHHAttributes();
@@ -55,6 +62,7 @@ void BindModel(int obj) {
     } else {
         BindElephWithModel();
     }
+    glUniform1f(glGetUniformLocation(ActiveProgram, "ball_scale"), BallScale(obj));
 }
 
 int ModelPointCount(int obj) {

@@ -1,6 +1,8 @@
-// collision_bench POSES [benchmark flags]
+// collision_bench [--camera fitted|view] POSES [benchmark flags]
 // Speed of RunCollisionTest per deciding stage on the poses of a pose file (as cdposes writes
-// them), with one plain draw of the house's points as the unit, measured in the same run.
+// them), with one plain draw of the house's points as the unit, measured in the same run; then
+// every pose once more through the GPU test and through the exact CPU reference (asked the
+// question of the collision camera: anywhere, or in the display's view), side by side.
 // Runs in the program's working directory (shaders/ and models/) and needs an X display.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
@@ -22,6 +24,7 @@
 #include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
+#include "reference/reference.h"
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
@@ -86,12 +89,70 @@ T Median(std::vector<T> v) {
     return v[v.size() / 2];
 }
 
+double P90(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    const size_t at = std::min(v.size() - 1, static_cast<size_t>(0.9 * v.size()));
+    std::nth_element(v.begin(), v.begin() + at, v.end());
+    return v[at];
+}
+
+void PrintRow(const char* name, const std::vector<double>& ms, double unit) {
+    std::printf("%-28s %10.3f %10.3f %10.3f %10.3f\n", name, Median(ms), P90(ms), Median(ms) / unit,
+                P90(ms) / unit);
+}
+
+// Every pose through the GPU test and through the reference, which has built the trees of all
+// frames first (it keeps them, as a long-running reference would after its first visits).
+void CompareWithReference(double unit) {
+    RefScene scene;
+    if (!LoadRefModels(".", scene)) return;
+    float projection[16];
+    std::memcpy(projection, ProjectionMatrix, sizeof(projection));
+    for (int frame = 1; frame <= RefFrameCount; ++frame) {
+        ComputeReferenceAnywhere(scene, frame, Poses.front().model);
+    }
+    std::vector<double> gpu, twoLayer, cpu;
+    for (const RefPose& pose : Poses) {
+        Apply(pose);
+        RunCollisionTest();
+        gpu.push_back(LastCollisionTest.wallMs);
+        if (LastCollisionTest.stage != StageFull && LastCollisionTest.stage != StageFullCap) {
+            twoLayer.push_back(LastCollisionTest.wallMs);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (CollisionCameraFitted) {
+            ComputeReferenceAnywhere(scene, pose.frame, pose.model);
+        } else {
+            ComputeReference(scene, pose.frame, pose.model, ViewMatrix, projection);
+        }
+        cpu.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::printf("\n%zu poses, %s collision camera, layers %d x %d\n", Poses.size(),
+                CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
+                CollisionLayerHeight);
+    std::printf("%-28s %10s %10s %10s %10s\n", "", "median ms", "p90 ms", "median u", "p90 u");
+    PrintRow("GPU test, every pose", gpu, unit);
+    PrintRow("GPU test, two-layer decided", twoLayer, unit);
+    PrintRow("exact CPU reference", cpu, unit);
+    std::printf("GPU / CPU: median %.2f, p90 %.2f\n", Median(gpu) / Median(cpu),
+                P90(gpu) / P90(cpu));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--camera") == 0 &&
+        (std::strcmp(argv[2], "fitted") == 0 || std::strcmp(argv[2], "view") == 0)) {
+        CollisionCameraFitted = std::strcmp(argv[2], "fitted") == 0;
+        argv[1] = argv[3];
+        argc = 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: collision_bench POSES [benchmark flags]\n");
+        std::fprintf(stderr,
+                     "usage: collision_bench [--camera fitted|view] POSES [benchmark flags]\n");
         return 2;
     }
     if (!ReadRefPoses(argv[1], Poses)) return 1;
@@ -127,6 +188,7 @@ int main(int argc, char** argv) {
         std::printf("%-16s %6zu %10.3f %8.2f %12d\n", CollisionStageName(stage),
                     PosesByStage[stage].size(), median, median / unit, Median(PeelsByStage[stage]));
     }
+    CompareWithReference(unit);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,6 +11,8 @@ uniform int HeightV;
 in vec3 in_position;
 in vec3 nvec;
 in float SplatRad;
+// The collision balls' share of "SplatRad" for the model being drawn (BindModel sets it).
+uniform float ball_scale;
 
 // Splat sizes: world radius = scale * SplatRad * model scale. The visibility and the
 // accumulation pass of a model must draw the same discs, so each scale is given once.
@@ -29,7 +31,7 @@ flat out float splat_radius;  // world units
 // Projects the vertex as a collision ball: gl_Position, gl_PointSize and the ball.
 void ProjectSplatBall() {
     vec4 eye = view_matrix * model_matrix * vec4(in_position, 1.0);
-    float radius = BALL_SPLAT_SCALE * SplatRad * length(model_matrix[0].xyz);
+    float radius = BALL_SPLAT_SCALE * ball_scale * SplatRad * length(model_matrix[0].xyz);
     gl_Position = projection_matrix * eye;
     gl_PointSize = max(radius * projection_matrix[1][1] * float(HeightV) / -eye.z, 1.0);
     // World size of one pixel at this depth: a point far away still covers its own pixel.
