@@ -1,5 +1,6 @@
 #include "render/binding.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/model_state.h"
@@ -48,11 +49,13 @@ void BindElephWithModel() {
     glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
 }
 
-// The fitted camera's pixels are fine enough for the elephant's balls to close its surface at
-// half their radius: a ball then strays less from the surface it stands for, in depth and in
-// fill. The display camera's coarser pixels keep the full radius.
+// Under the fitted camera's fine pixels the elephant's balls need only cover its faces (with a
+// tenth more for the stretch of the gallop): a smaller ball strays less from the surface it
+// stands for, in depth and in fill. Never below half, and the display camera's coarser pixels
+// keep the full radius.
 static float BallScale(int obj) {
-    return obj == ElephObject && CollisionCameraFitted ? 0.5f : 1.0f;
+    if (obj != ElephObject || !CollisionCameraFitted || ElephMaxSplatRadius <= 0.0f) return 1.0f;
+    return std::clamp(1.1f * ElephFaceCoverRadius / ElephMaxSplatRadius, 0.5f, 1.0f);
 }
 
 void BindModel(int obj) {
