@@ -5,6 +5,7 @@
 #include "cd/capture.h"
 #include "cd/cd_state.h"
 #include "cd/checkers.h"
+#include "cd/kept_layers.h"
 #include "cd/peeling.h"
 #include "model/model_state.h"
 #include "render/binding.h"
@@ -43,13 +44,27 @@ static TwoLayerResult Decided(TwoLayerResult result, CollisionStage stage) {
     return result;
 }
 
+// The elephant's layer of the current frame: restored when kept, else captured and kept.
+static void CaptureElephant(bool front) {
+    if (RestoreElephLayer(ElephFrame, front)) {
+        ++LastCollisionTest.restoredLayers;
+        return;
+    }
+    if (front) {
+        CaptureFront(ElephObject);
+    } else {
+        CaptureBack(ElephObject);
+    }
+    KeepElephLayer(ElephFrame, front);
+}
+
 TwoLayerResult TwoLayerTest() {
     CaptureFront(HHObject);
-    CaptureFront(ElephObject);
+    CaptureElephant(true);
     if (RunChecker(2, 3)) return Decided(TwoLayerContact, StageFrontChecker);
     if (RunRejector(true, 2, 3)) return Decided(TwoLayerSeparated, StageFrontRejector);
     CaptureBack(HHObject);
-    CaptureBack(ElephObject);
+    CaptureElephant(false);
     if (RunChecker(4, 5)) return Decided(TwoLayerContact, StageBackChecker);
     if (RunRejector(false, 4, 5)) return Decided(TwoLayerSeparated, StageBackRejector);
     if (RunFrontBack()) return Decided(TwoLayerSeparated, StageFrontBack);

@@ -26,6 +26,7 @@ struct CollisionTestRecord {
     int hhPeels = 0;
     bool viewUploaded = false;  // ViewDirty was set and the view went to the programs
     int housePoints = 0;        // house points each house pass drew
+    int restoredLayers = 0;     // elephant layers restored from the kept ones, not drawn
     double wallMs = 0.0;
 };
 extern CollisionTestRecord LastCollisionTest;

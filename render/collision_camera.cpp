@@ -70,6 +70,9 @@ void FitCollisionCamera() {
     const glm::mat4 projection = glm::frustum(-tanX * nearSide, tanX * nearSide, -tanY * nearSide,
                                               tanY * nearSide, nearSide, farSide);
     MatrixToArray(projection, CollisionProjectionMatrix);
+    // A ray through a corner of the layer is the longest way to the far plane.
+    KeepNear = nearSide;
+    KeepSpan = farSide * std::sqrt(1.0f + tanX * tanX + tanY * tanY) - nearSide;
 }
 
 void PlaceCollisionCamera() {

@@ -71,7 +71,7 @@ int LayerUnit(const PassState& pass, int layer) {
 }
 
 static bool IsCollisionTarget(PassTarget target) {
-    return target == TargetCollision || target == TargetCollisionCount;
+    return target == TargetCollision || target == TargetCollisionCount || target == TargetKept;
 }
 
 // The set of layers a pass draws into and reads from: the collision passes' or the display's.
@@ -129,6 +129,9 @@ static void BindPassTarget(const PassState& pass, const LayerSet& set) {
         case TargetCount:
         case TargetCollisionCount:
             glBindFramebuffer(GL_FRAMEBUFFER, set.countFbo);
+            break;
+        case TargetKept:
+            glBindFramebuffer(GL_FRAMEBUFFER, KeptFbo);
             break;
         case TargetHouse:
             glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);

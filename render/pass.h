@@ -13,6 +13,7 @@ enum PassTarget {
     TargetCount,           // CountFbo: the display's unsigned-integer mark layer
     TargetCollision,       // CollisionFbo: the collision passes' float layers and depth buffer
     TargetCollisionCount,  // CollisionCountFbo: their mark layer
+    TargetKept,            // KeptFbo: a kept elephant layer, which the caller attaches
     TargetHouse,           // HouseFbo: the house's kept layers
     TargetWindow           // the window's back buffer
 };

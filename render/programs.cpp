@@ -163,6 +163,8 @@ void BuildPrograms() {
     LoadProgram("Nrm", "Render/Eleph/", &ElephNrmProgram);
     LoadProgram("Mesh", "Render/Eleph/", &ElephMeshProgram);
     LoadProgram("Mrg", "Render/", &MrgProgram);
+    LoadProgram("KeepLyr", "CD/front/", &KeepLyrProgram);
+    LoadProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
 }
 
 void SetRatioUniform() {

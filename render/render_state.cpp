@@ -22,6 +22,10 @@ GLuint CollisionTextures[7] = {};
 GLuint CollisionDepthBuffer = 0;
 GLuint CollisionCountFbo = 0;
 GLuint CollisionCountTexture = 0;
+GLuint KeptFbo = 0;
+GLuint KeptTexture = 0;
+float KeepNear = 0.0f;
+float KeepSpan = 1.0f;
 
 GLuint ActiveProgram = 0;
 
@@ -47,6 +51,8 @@ GLuint ElephBlndProgram = 0;
 GLuint ElephNrmProgram = 0;
 GLuint ElephMeshProgram = 0;
 GLuint MrgProgram = 0;
+GLuint KeepLyrProgram = 0;
+GLuint RestoreLyrProgram = 0;
 
 GLuint QuadVao = 0;
 GLuint QuadVbo = 0;

@@ -100,6 +100,8 @@ extern GLuint ElephBlndProgram;
 extern GLuint ElephNrmProgram;
 extern GLuint ElephMeshProgram;
 extern GLuint MrgProgram;
+extern GLuint KeepLyrProgram;
+extern GLuint RestoreLyrProgram;
 
 extern GLuint QuadVao;
 extern GLuint QuadVbo;
@@ -116,6 +118,15 @@ extern GLuint CollisionTextures[7];
 extern GLuint CollisionDepthBuffer;
 extern GLuint CollisionCountFbo;
 extern GLuint CollisionCountTexture;
+// The elephant's kept capture layers under the fitted camera (RG16, two per animation frame:
+// layer 2 * (frame - 1) the front, the next the back), drawn into through KeptFbo and sampled
+// on unit KeptUnit. Empty with the view camera.
+constexpr int KeptUnit = 12;
+extern GLuint KeptFbo;
+extern GLuint KeptTexture;
+// The ray distances a kept layer can hold: KeepNear to KeepNear + KeepSpan (FitCollisionCamera).
+extern float KeepNear;
+extern float KeepSpan;
 // Copies of up to two layers that a pass draws into and must read from elsewhere: the copy
 // of its i-th draw buffer is attachment i of CopyFbo, sampled on unit CopyUnit + i.
 constexpr int CopyUnit = 8;

@@ -60,10 +60,23 @@ static void CreateLayerSet(int width, int height, GLuint* fbo, GLuint textures[7
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *countTexture, 0);
 }
 
+// Two compact layers per animation frame, of the collision layer size.
+static void CreateKeptLayers() {
+    glGenFramebuffers(1, &KeptFbo);
+    glGenTextures(1, &KeptTexture);
+    glActiveTexture(GL_TEXTURE0 + KeptUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, KeptTexture);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG16, CollisionLayerWidth, CollisionLayerHeight, 2 * 48,
+                 0, GL_RG, GL_UNSIGNED_SHORT, nullptr);
+}
+
 void CreateRenderTargets() {
     if (CollisionCameraFitted) {
         CreateLayerSet(CollisionLayerWidth, CollisionLayerHeight, &CollisionFbo, CollisionTextures,
                        &CollisionDepthBuffer, &CollisionCountFbo, &CollisionCountTexture);
+        CreateKeptLayers();
     }
     // Created last, so units 0 to 7 hold the display's layers until a collision pass.
     CreateLayerSet(LayerWidth, LayerHeight, &SceneFbo, SceneTextures, &SceneDepthBuffer, &CountFbo,

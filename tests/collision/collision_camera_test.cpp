@@ -14,6 +14,7 @@
 
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/kept_layers.h"
 #include "collision_fixture.h"
 #include "render/camera.h"
 #include "render/render_state.h"
@@ -135,6 +136,47 @@ TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
     EXPECT_EQ(agreed, decided) << "answers out of view against the reference";
     EXPECT_GE(contacts, 10) << "too few contacts to show anything";
     ApplyPose(RefPose{});
+}
+
+// Each pose twice: with nothing kept the elephant's layers are drawn (and kept), the second
+// time they are restored. The restored front layer matches the drawn one texel for texel (to a
+// 65535th of the kept depth range) and the test answers alike, by the same stage.
+TEST(KeptLayers, RestoredLayersMatchDrawnOnesAndGiveTheSameAnswers) {
+    if (!CollisionCameraFitted) GTEST_SKIP() << "the fitted camera only";
+    RefScene& scene = ReferenceScene();
+    std::vector<RefPose> poses;
+    ASSERT_TRUE(GenerateRefPoses(scene, StartViewMatrix(), ProjectionMatrix, 30, 4242u, poses));
+    const float step = KeepSpan / 65535.0f;
+    int compared = 0;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        SCOPED_TRACE("pose " + std::to_string(i));
+        ApplyPose(poses[i]);
+        ForgetKeptElephLayers();
+        const bool drawn = RunCollisionTest();
+        const CollisionTestRecord first = LastCollisionTest;
+        EXPECT_EQ(first.restoredLayers, 0);
+        const std::vector<float> drawnLayer = ReadLayer(3);
+        const bool restored = RunCollisionTest();
+        EXPECT_EQ(restored, drawn);
+        EXPECT_EQ(LastCollisionTest.stage, first.stage);
+        if (first.stage == StageNothingNear) continue;
+        EXPECT_GE(LastCollisionTest.restoredLayers, 1);
+        if (first.stage == StageFull || first.stage == StageFullCap) continue;  // peels reuse 3
+        const std::vector<float> restoredLayer = ReadLayer(3);
+        ASSERT_EQ(restoredLayer.size(), drawnLayer.size());
+        int differing = 0;
+        for (size_t t = 0; t < drawnLayer.size(); t += 4) {
+            const float* a = &drawnLayer[t];
+            const float* b = &restoredLayer[t];
+            const bool same = a[1] == b[1] && a[3] == b[3] && std::fabs(a[0] - b[0]) <= step &&
+                              std::fabs(a[2] - b[2]) <= step;
+            differing += !same;
+        }
+        EXPECT_EQ(differing, 0);
+        ++compared;
+    }
+    EXPECT_GE(compared, 5) << "too few poses reached the elephant's layers";
+    std::printf("kept layers take %.1f MB\n", KeptElephLayerBytes() / 1048576.0);
 }
 
 }  // namespace

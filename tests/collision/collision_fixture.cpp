@@ -11,6 +11,7 @@
 #include "cd/cd_state.h"
 #include "cd/checkers.h"
 #include "cd/dispatch.h"
+#include "cd/kept_layers.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
@@ -169,6 +170,7 @@ static void UploadElephant(const std::vector<float>& positions, const std::vecto
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ElephVertexCount = static_cast<int>(radii.size());
+    ForgetKeptElephLayers();
 }
 
 static ElephantFrame& LoadedElephant() {

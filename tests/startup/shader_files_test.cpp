@@ -88,17 +88,17 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         ASSERT_GE(wd, 0) << dir;
         dirs[wd] = dir;
     }
-    GLuint* handles[22] = {
+    GLuint* handles[24] = {
         &CheckerProgram,        &RejectorProgram,     &DistanceProgram,        &FrontBackProgram,
         &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
         &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
-        &ElephMeshProgram,      &MrgProgram};
-    GLuint saved[22];
-    for (int i = 0; i < 22; ++i) saved[i] = *handles[i];
+        &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram};
+    GLuint saved[24];
+    for (int i = 0; i < 24; ++i) saved[i] = *handles[i];
     BuildPrograms();
-    for (int i = 0; i < 22; ++i) *handles[i] = saved[i];
+    for (int i = 0; i < 24; ++i) *handles[i] = saved[i];
 
     std::vector<std::string> opened;
     alignas(inotify_event) char buffer[1 << 16];
@@ -114,7 +114,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         }
     }
     close(watch);
-    const char* table[22][2] = {{"CD/checkers/", "Checker"},
+    const char* table[24][2] = {{"CD/checkers/", "Checker"},
                                 {"CD/checkers/", "Rejector"},
                                 {"CD/checkers/", "Distance"},
                                 {"CD/checkers/", "FrontBack"},
@@ -135,7 +135,9 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"Render/Eleph/", "Blnd"},
                                 {"Render/Eleph/", "Nrm"},
                                 {"Render/Eleph/", "Mesh"},
-                                {"Render/", "Mrg"}};
+                                {"Render/", "Mrg"},
+                                {"CD/front/", "KeepLyr"},
+                                {"CD/front/", "RestoreLyr"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

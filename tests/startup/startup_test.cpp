@@ -19,7 +19,7 @@ struct NamedProgram {
     GLuint* handle;
 };
 
-const NamedProgram AllPrograms[22] = {
+const NamedProgram AllPrograms[24] = {
     {"Checker", &CheckerProgram},
     {"Rejector", &RejectorProgram},
     {"Distance", &DistanceProgram},
@@ -42,6 +42,8 @@ const NamedProgram AllPrograms[22] = {
     {"ElephNrm", &ElephNrmProgram},
     {"ElephMesh", &ElephMeshProgram},
     {"Mrg", &MrgProgram},
+    {"KeepLyr", &KeepLyrProgram},
+    {"RestoreLyr", &RestoreLyrProgram},
 };
 
 GLuint* const SizedPrograms[12] = {
@@ -72,7 +74,7 @@ TEST_F(StartupTest, ContextOffersOpenGL30) {
     EXPECT_GE(major, 3);
 }
 
-TEST_F(StartupTest, TwentyTwoDistinctLinkedPrograms) {
+TEST_F(StartupTest, TwentyFourDistinctLinkedPrograms) {
     std::set<GLuint> seen;
     for (const NamedProgram& p : AllPrograms) {
         SCOPED_TRACE(p.name);
@@ -83,7 +85,7 @@ TEST_F(StartupTest, TwentyTwoDistinctLinkedPrograms) {
         EXPECT_EQ(linked, GL_TRUE);
         seen.insert(*p.handle);
     }
-    EXPECT_EQ(seen.size(), 22u);
+    EXPECT_EQ(seen.size(), 24u);
     EXPECT_EQ(ActiveProgram, 0u) << "start-up ends with no program current";
     EXPECT_EQ(CurrentProgram(), 0);
 }

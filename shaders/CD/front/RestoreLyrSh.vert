@@ -1,0 +1,6 @@
+#version 130
+// Restoring a kept layer: the screen quad.
+
+void main() {
+    gl_Position = vec4(in_position, 1.0);
+}
