@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/kept_layers.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
@@ -59,6 +60,7 @@ void ExpectSumMatches(const std::string& line) {
 TEST(LogLines, TestDecidedByTheFrontCheckerWritesTheTwoFrontLines) {
     ASSERT_TRUE(TimeLog.is_open());
     Place(-148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f);  // soles in the floor
+    ForgetKeptElephLayers();  // the elephant's layers are drawn, with their line
     const std::streamoff start = LogSize();
     RunCollisionTest();
     ASSERT_EQ(LastCollisionTest.stage, StageFrontChecker);
@@ -86,6 +88,7 @@ TEST(LogLines, FullTestWritesWellFormedPeelLines) {
     HHPointCount = static_cast<int>(sheet.size() / 3);
     UploadHHGrid(sheet, std::vector<float>(sheet.size() / 3, 0.015f), HHPointCount);
 
+    ForgetKeptElephLayers();  // an earlier test kept frame 1: capture it again, with its lines
     const std::streamoff start = LogSize();
     RunCollisionTest();
     HHPointCount = houseCount;  // the first rows stay replaced; no later test draws the house
