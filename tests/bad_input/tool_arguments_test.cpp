@@ -66,6 +66,9 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
     const std::string shotUsage = "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
     const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR]\n";
+    const std::string modelsUsage =
+        "usage: make_models [--out DIR | --small DIR] [--house-density N]\n";
+    const std::string density = "make_models: --house-density ";
     struct Case {
         const char* name;
         std::vector<std::string> args;  // "@" is the pose file
@@ -102,6 +105,27 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
         {"soak_seed_not_a_number", {SOAK_PATH, "10", "nan"}, "", soakUsage},
         {"program_data_without_directory", {LAYERCD_PATH, "--data"}, "", mainUsage},
         {"program_stray_argument", {LAYERCD_PATH, "poses.txt"}, "", mainUsage},
+        {"models_density_zero",
+         {MAKE_MODELS_PATH, "--out", "@", "--house-density", "0"},
+         "",
+         density + "\"0\" is not an integer 1..64\n" + modelsUsage},
+        {"models_density_above_64",
+         {MAKE_MODELS_PATH, "--house-density", "65", "--small", "@"},
+         "",
+         density + "\"65\" is not an integer 1..64\n" + modelsUsage},
+        {"models_density_not_whole",
+         {MAKE_MODELS_PATH, "--house-density", "4.0"},
+         "",
+         density + "\"4.0\" is not an integer 1..64\n" + modelsUsage},
+        {"models_density_beyond_int",
+         {MAKE_MODELS_PATH, "--house-density", "4294967300"},
+         "",
+         density + "\"4294967300\" is not an integer 1..64\n" + modelsUsage},
+        {"models_density_missing",
+         {MAKE_MODELS_PATH, "--out", "@", "--house-density"},
+         "",
+         density + "needs a value, an integer 1..64\n" + modelsUsage},
+        {"models_stray_argument", {MAKE_MODELS_PATH, "16"}, "", modelsUsage},
     };
     char pattern[] = "/tmp/layercd-tools-XXXXXX";
     const std::string scratch = mkdtemp(pattern);
@@ -115,6 +139,9 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "") << "nothing run, nothing answered";
         EXPECT_EQ(run.err, Expand(c.err, poses));
+        // Where no pose file was written, "@" names nothing and must still name nothing: an
+        // output directory there would mean the tool wrote before refusing.
+        if (c.poses.empty()) EXPECT_FALSE(std::filesystem::exists(poses));
     }
     std::filesystem::remove_all(scratch);
 }

@@ -143,6 +143,28 @@ TEST(SmallModelSet, ElephantFilesShareOneVertexAndFaceCount) {
     }
 }
 
+// --house-density 1 writes the set the build wrote without it; 2 a denser house (the cloud
+// MakeHouse samples at that density) beside the same elephant frames.
+TEST(MakeModelsCommand, HouseDensityChangesOnlyTheHouse) {
+    std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                    ("make_models_density_" + std::to_string(getpid()));
+    ASSERT_EQ(RunMakeModels("--small " + (scratch / "one").string() + " --house-density 1"), 0);
+    ASSERT_EQ(RunMakeModels("--house-density 2 --small " + (scratch / "two").string()), 0);
+    for (const std::string& file : ModelSetFiles()) {
+        std::string built = ReadFile("models/" + file);
+        ASSERT_FALSE(built.empty()) << file;
+        EXPECT_EQ(ReadFile((scratch / "one" / file).string()), built) << file;
+        std::string dense = ReadFile((scratch / "two" / file).string());
+        if (file == "HangHausPolished.ply") {
+            EXPECT_NE(dense, built);
+            EXPECT_EQ(dense, HousePlyBytes(MakeHouse(ModelDetail::kSmall, 2)));
+        } else {
+            EXPECT_EQ(dense, built) << file;
+        }
+    }
+    std::filesystem::remove_all(scratch);
+}
+
 TEST(MakeModelsCommand, RefusesUnknownArguments) {
     EXPECT_EQ(RunMakeModels("--bogus"), 2);
     EXPECT_EQ(RunMakeModels("--small"), 2);  // directory missing

@@ -292,10 +292,12 @@ void SampleBeams(Sampler& s) {
 
 }  // namespace
 
-std::vector<HousePoint> MakeHouse(ModelDetail detail) {
+std::vector<HousePoint> MakeHouse(ModelDetail detail, int density) {
     std::vector<HousePoint> points;
     bool small = detail == ModelDetail::kSmall;
-    Sampler s{small, small ? 0.2 : 0.14, 0x5eed5eed12345678ull, &points};
+    // sqrt(1) is exactly 1, so density 1 keeps the spacing, and with it every point, unchanged.
+    double spacing = (small ? 0.2 : 0.14) / std::sqrt(static_cast<double>(density));
+    Sampler s{small, spacing, 0x5eed5eed12345678ull, &points};
     SampleFloorAndWalls(s);
     SampleSteps(s);
     SampleColumns(s);

@@ -18,4 +18,11 @@ struct HousePoint {
     uint8_t color[4];   // red, green, blue, alpha
 };
 
-std::vector<HousePoint> MakeHouse(ModelDetail detail);
+// The densest house make_models writes: 64 times the points, an eighth of the spacing.
+constexpr int kMaxHouseDensity = 64;
+
+// `density` (1..kMaxHouseDensity) multiplies the points per area of every sampled surface: the
+// sample spacing shrinks by sqrt(density) while the hall, its colours and its bounds stay. The
+// count grows a little less than `density` times, as each surface keeps one edge row and
+// column at any spacing. Density 1 is the default house, point for point.
+std::vector<HousePoint> MakeHouse(ModelDetail detail, int density = 1);

@@ -8,7 +8,7 @@
 #include "house_cloud.h"
 #include "ply_write.h"
 
-bool WriteModelSet(const std::string& dir, ModelDetail detail) {
+bool WriteModelSet(const std::string& dir, ModelDetail detail, int house_density) {
     std::filesystem::path root(dir);
     std::filesystem::path frames = root / "elephant";
     std::error_code error;
@@ -36,7 +36,7 @@ bool WriteModelSet(const std::string& dir, ModelDetail detail) {
                 frames.string().c_str(), kElephantFrameCount, elephant.vertex_count,
                 elephant.faces.size() / 3, elephant_bytes);
 
-    std::vector<HousePoint> house = MakeHouse(detail);
+    std::vector<HousePoint> house = MakeHouse(detail, house_density);
     std::string house_path = (root / "HangHausPolished.ply").string();
     std::string bytes = HousePlyBytes(house);
     if (!WriteFileBytes(house_path, bytes)) {

@@ -6,5 +6,7 @@
 
 #include "model_detail.h"
 
-// Prints what it wrote (or why it failed) to standard output; false on any failure.
-bool WriteModelSet(const std::string& dir, ModelDetail detail);
+// The house is sampled `house_density` times as densely as the default one (see MakeHouse);
+// the elephant frames do not depend on it. Prints what it wrote (or why it failed) to
+// standard output; false on any failure.
+bool WriteModelSet(const std::string& dir, ModelDetail detail, int house_density = 1);
