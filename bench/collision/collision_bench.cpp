@@ -105,7 +105,7 @@ void PrintRow(const char* name, const std::vector<double>& ms, double unit) {
 // frames first (it keeps them, as a long-running reference would after its first visits).
 void CompareWithReference(double unit) {
     RefScene scene;
-    if (!LoadRefModels(".", scene)) return;
+    if (!LoadRefModels("models/", scene)) return;
     float projection[16];
     std::memcpy(projection, ProjectionMatrix, sizeof(projection));
     for (int frame = 1; frame <= RefFrameCount; ++frame) {
