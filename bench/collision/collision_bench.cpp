@@ -26,6 +26,7 @@
 #include "reference/poses.h"
 #include "reference/reference.h"
 #include "render/binding.h"
+#include "render/camera.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -33,14 +34,14 @@
 namespace {
 
 std::vector<RefPose> Poses;
-float StartView[16];
+float PoseStartView[16];
 std::map<CollisionStage, std::vector<size_t>> PosesByStage;
 std::map<CollisionStage, std::vector<double>> SamplesByStage;
 std::map<CollisionStage, std::vector<int>> PeelsByStage;
 std::vector<double> HouseDrawSamples;
 
 void Apply(const RefPose& pose) {
-    const float* view = pose.hasView ? pose.view : StartView;
+    const float* view = pose.hasView ? pose.view : PoseStartView;
     if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
         std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
         ViewDirty = true;
@@ -54,7 +55,17 @@ void Apply(const RefPose& pose) {
 const PassState HouseVisibility = {&VisFrontProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, false, 1.0f, DepthNearest, true, "rg", BlendOff, false, OwnReadNone};
 // clang-format on
 
+// The unit draws through the display's camera at the layer size, as a plain house draw of
+// the program would, whatever camera the collision programs hold; they get theirs back after.
 void HouseDraw(benchmark::State& state) {
+    ApplyPass(HouseVisibility);
+    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "view_matrix"), 1, GL_FALSE, ViewMatrix);
+    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "projection_matrix"), 1, GL_FALSE,
+                       ProjectionMatrix);
+    SetUniformInt("WidthV", LayerWidth);
+    SetUniformInt("HeightV", LayerHeight);
+    SetUniformInt("WidthF", LayerWidth);
+    SetUniformInt("HeightF", LayerHeight);
     for (auto _ : state) {
         ApplyPass(HouseVisibility);
         BindModel(HHObject);
@@ -67,6 +78,9 @@ void HouseDraw(benchmark::State& state) {
         state.SetIterationTime(s);
         HouseDrawSamples.push_back(1000.0 * s);
     }
+    SetSizeUniforms();
+    ViewDirty = true;
+    SetCollisionViewUniforms();
     SelectProgram(0);
 }
 
@@ -158,7 +172,7 @@ int main(int argc, char** argv) {
     if (!ReadRefPoses(argv[1], Poses)) return 1;
     OpenNamedWindow("collision_bench");
     InitScene();
-    std::memcpy(StartView, ViewMatrix, sizeof(StartView));
+    std::memcpy(PoseStartView, ViewMatrix, sizeof(PoseStartView));
 
     // One pass over the poses sorts them by the stage that decides them.
     for (size_t i = 0; i < Poses.size(); ++i) {
