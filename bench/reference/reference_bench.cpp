@@ -120,20 +120,30 @@ void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceFirstPoseOfAFrame)->Unit(benchmark::kMillisecond);
 
+// The default models of models/ in the working directory with `count` poses of `seed` from
+// the start view, once per benchmark; false (and the benchmark skipped) without the models.
+bool DefaultModelPoses(benchmark::State& state, RefScene& scene, std::vector<RefPose>& poses,
+                       float view[16], float projection[16], int count, uint32_t seed) {
+    if (!poses.empty()) return true;
+    if (!LoadRefModels("models", scene)) {
+        state.SkipWithError("no models/ in the working directory (make_models --out models)");
+        return false;
+    }
+    RefStartView(scene, view);
+    RefStartProjection(projection);
+    GenerateRefPoses(scene, view, projection, count, seed, poses);
+    return true;
+}
+
 // The default models in models/ of the working directory, when they are there: a cycle of
 // generated poses, every frame's tree already built.
 void BM_ReferenceDefaultModels(benchmark::State& state) {
     static RefScene scene;
     static std::vector<RefPose> poses;
     static float view[16], projection[16];
-    if (poses.empty()) {
-        if (!LoadRefModels("models", scene)) {
-            state.SkipWithError("no models/ in the working directory (make_models --out models)");
-            return;
-        }
-        RefStartView(scene, view);
-        RefStartProjection(projection);
-        GenerateRefPoses(scene, view, projection, 16, 1, poses);
+    const bool first = poses.empty();
+    if (!DefaultModelPoses(state, scene, poses, view, projection, 16, 1)) return;
+    if (first) {
         for (const RefPose& p : poses) ComputeReference(scene, p.frame, p.model, view, projection);
     }
     size_t next = 0;
@@ -152,14 +162,9 @@ void BM_DefaultModelsPosePercentiles(benchmark::State& state) {
     static RefScene scene;
     static std::vector<RefPose> poses;
     static float view[16], projection[16];
-    if (poses.empty()) {
-        if (!LoadRefModels("models", scene)) {
-            state.SkipWithError("no models/ in the working directory (make_models --out models)");
-            return;
-        }
-        RefStartView(scene, view);
-        RefStartProjection(projection);
-        GenerateRefPoses(scene, view, projection, 200, 7, poses);
+    const bool first = poses.empty();
+    if (!DefaultModelPoses(state, scene, poses, view, projection, 200, 7)) return;
+    if (first) {
         for (const RefPose& p : poses) ComputeReferenceAnywhere(scene, p.frame, p.model);
     }
     auto ms = [](auto&& query) {
