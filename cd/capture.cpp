@@ -2,6 +2,7 @@
 
 #include "cd/cd_state.h"
 #include "cd/timer.h"
+#include "model/models.h"
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
@@ -20,7 +21,25 @@ static const PassState VisNearest  = {&VisFrontProgram,        TargetCollision, 
 static const PassState VisFarthest = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true,  0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
 static const PassState Accumulate  = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
 static const PassState Normalize   = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState FacesNearest  = {&VisMeshProgram, TargetCollision, {ATT(5)}, true, 1.0f, DepthNearest,  true, "rgba", BlendOff, false, OwnReadNone};
+static const PassState FacesFarthest = {&VisMeshProgram, TargetCollision, {ATT(3)}, true, 0.0f, DepthFarthest, true, "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
+
+// The elephant's layer from its faces: exact depth and outline in one pass, where splats would
+// stray from the surface by up to their radius. The fitted camera keeps these layers, so the
+// cost of drawing every face is paid once per frame.
+static void CaptureFaces(const PassState& pass, const char* word) {
+    ApplyPass(pass);
+    StartTimer();
+    BindModel(ElephObject);
+    glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
+    if (SyncTiming) glFinish();
+    const double t = ElapsedMs();
+    if (LogEnabled && SyncTiming) {
+        // The line keeps its three pass times; the faces need no second or third pass.
+        TimeLog << word << ElephObject << ": " << t << " 0 0 sum=" << t << "\n";
+    }
+}
 
 // One row of the capture table: which surface of which model goes to which slot.
 struct CaptureSetup {
@@ -53,7 +72,9 @@ static void CaptureLayer(int obj, const CaptureSetup& setup) {
 }
 
 void CaptureFront(int obj) {
-    if (obj == HHObject) {
+    if (obj == ElephObject && CollisionCameraFitted) {
+        CaptureFaces(FacesFarthest, "front ");
+    } else if (obj == HHObject) {
         CaptureLayer(obj, {VisNearest, 1, ATT(2), "front "});
     } else {
         CaptureLayer(obj, {VisFarthest, 1, ATT(3), "front "});
@@ -61,7 +82,9 @@ void CaptureFront(int obj) {
 }
 
 void CaptureBack(int obj) {
-    if (obj == HHObject) {
+    if (obj == ElephObject && CollisionCameraFitted) {
+        CaptureFaces(FacesNearest, "back ");
+    } else if (obj == HHObject) {
         CaptureLayer(obj, {VisFarthest, 0, ATT(4), "back "});
     } else {
         CaptureLayer(obj, {VisNearest, 0, ATT(5), "back "});

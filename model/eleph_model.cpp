@@ -126,39 +126,6 @@ static void KeepFrameBounds(int frame) {
     }
 }
 
-// Radius of the smallest circle around a triangle: half its longest side when obtuse, else the
-// circumradius. A ball of that radius at each corner leaves no point of the face uncovered.
-static float FaceCoverRadius(const float* a, const float* b, const float* c) {
-    float side[3][3];
-    for (int k = 0; k < 3; ++k) {
-        side[0][k] = b[k] - a[k];
-        side[1][k] = c[k] - b[k];
-        side[2][k] = a[k] - c[k];
-    }
-    float length2[3];
-    for (int e = 0; e < 3; ++e) {
-        length2[e] = side[e][0] * side[e][0] + side[e][1] * side[e][1] + side[e][2] * side[e][2];
-    }
-    const float longest2 = std::max({length2[0], length2[1], length2[2]});
-    if (2.0f * longest2 >= length2[0] + length2[1] + length2[2]) return 0.5f * std::sqrt(longest2);
-    const float cross[3] = {side[0][1] * side[2][2] - side[0][2] * side[2][1],
-                            side[0][2] * side[2][0] - side[0][0] * side[2][2],
-                            side[0][0] * side[2][1] - side[0][1] * side[2][0]};
-    const float area2 = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
-    if (area2 <= 0.0f) return 0.5f * std::sqrt(longest2);
-    return std::sqrt(length2[0] * length2[1] * length2[2]) / (2.0f * area2);
-}
-
-static void KeepFaceCoverRadius() {
-    ElephFaceCoverRadius = 0.0f;
-    for (size_t f = 0; f + 2 < ElephFaces.size(); f += 3) {
-        const float* a = &ElephPositions[3 * static_cast<size_t>(ElephFaces[f])];
-        const float* b = &ElephPositions[3 * static_cast<size_t>(ElephFaces[f + 1])];
-        const float* c = &ElephPositions[3 * static_cast<size_t>(ElephFaces[f + 2])];
-        ElephFaceCoverRadius = std::max(ElephFaceCoverRadius, FaceCoverRadius(a, b, c));
-    }
-}
-
 static void UploadFramePair(int frame) {
     KeepFrameBounds(frame);
     const GLsizeiptr bytes = 12 * static_cast<GLsizeiptr>(ElephVertexCount);
@@ -186,7 +153,6 @@ void CreateElephBuffers() {
     ElephElementBuffer = names[97];
     glBindVertexArray(ElephVao);
     LoadElephFirstFrame();
-    KeepFaceCoverRadius();
     UploadFramePair(1);
     for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
     constexpr float radius = 0.05f;  // every vertex's "SplatRad"

@@ -23,4 +23,3 @@ int ElephVertexCount = 0;
 float ElephFrameBoundsMin[48][3] = {};
 float ElephFrameBoundsMax[48][3] = {};
 float ElephMaxSplatRadius = 0.0f;
-float ElephFaceCoverRadius = 0.0f;

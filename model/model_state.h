@@ -53,6 +53,3 @@ extern int ElephVertexCount;
 extern float ElephFrameBoundsMin[48][3];
 extern float ElephFrameBoundsMax[48][3];
 extern float ElephMaxSplatRadius;
-// The largest FaceCoverRadius of frame 1's faces (model units): balls of this radius at the
-// vertices close the surface.
-extern float ElephFaceCoverRadius;

@@ -49,13 +49,12 @@ void BindElephWithModel() {
     glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
 }
 
-// Under the fitted camera's fine pixels the elephant's balls need only cover its faces (with a
-// tenth more for the stretch of the gallop): a smaller ball strays less from the surface it
-// stands for, in depth and in fill. Never below half, and the display camera's coarser pixels
-// keep the full radius.
+// Under the fitted camera the elephant's layers come from its faces (exact outline), so a house
+// ball reaches sideways as far as the tolerance: a point beside the outline within it still
+// meets the elephant's pixels. The display camera's splats keep their radius.
 static float BallScale(int obj) {
-    if (obj != ElephObject || !CollisionCameraFitted || ElephMaxSplatRadius <= 0.0f) return 1.0f;
-    return std::clamp(1.1f * ElephFaceCoverRadius / ElephMaxSplatRadius, 0.5f, 1.0f);
+    if (obj != HHObject || !CollisionCameraFitted || HHMaxSplatRadius <= 0.0f) return 1.0f;
+    return std::max(1.0f, CheckerRatio / HHMaxSplatRadius);
 }
 
 void BindModel(int obj) {

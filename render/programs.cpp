@@ -165,6 +165,7 @@ void BuildPrograms() {
     LoadProgram("Mrg", "Render/", &MrgProgram);
     LoadProgram("KeepLyr", "CD/front/", &KeepLyrProgram);
     LoadProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
+    LoadProgram("VisMesh", "CD/front/", &VisMeshProgram);
 }
 
 void SetRatioUniform() {

@@ -16,7 +16,7 @@ char* ReadTextFile(const char* path);
 // Compile and link failures are reported on standard error; start-up goes on.
 void LoadProgram(const char* name, const char* directory, GLuint* handle);
 
-// The 24 LoadProgram calls in build order.
+// The 25 LoadProgram calls in build order.
 void BuildPrograms();
 
 // "ratio" = CheckerRatio in every program that reads the depth tolerance: FrontBackProgram,

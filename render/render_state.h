@@ -102,6 +102,7 @@ extern GLuint ElephMeshProgram;
 extern GLuint MrgProgram;
 extern GLuint KeepLyrProgram;
 extern GLuint RestoreLyrProgram;
+extern GLuint VisMeshProgram;
 
 extern GLuint QuadVao;
 extern GLuint QuadVbo;

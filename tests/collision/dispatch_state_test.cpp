@@ -120,10 +120,10 @@ TEST(ViewUpload, OnlyADirtyViewReachesTheCollisionPrograms) {
 
 TEST(Rejector, LeavesAttachmentOneUntouchedAfterTheChecker) {
     ApplyPose(RefPose());
-    PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
+    PlaceElephant(1, -148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f);  // soles in the floor
     BeginCollisionState();
-    CaptureFront(HHObject);
     CaptureFront(ElephObject);
+    CaptureFront(HHObject);  // its splat sums stay in slot 1
     const std::vector<float> before = ReadLayer(1);
     double sum = 0.0;
     for (float v : before) sum += std::fabs(v);

@@ -88,17 +88,18 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         ASSERT_GE(wd, 0) << dir;
         dirs[wd] = dir;
     }
-    GLuint* handles[24] = {
+    GLuint* handles[25] = {
         &CheckerProgram,        &RejectorProgram,     &DistanceProgram,        &FrontBackProgram,
         &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
         &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
-        &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram};
-    GLuint saved[24];
-    for (int i = 0; i < 24; ++i) saved[i] = *handles[i];
+        &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
+        &VisMeshProgram};
+    GLuint saved[25];
+    for (int i = 0; i < 25; ++i) saved[i] = *handles[i];
     BuildPrograms();
-    for (int i = 0; i < 24; ++i) *handles[i] = saved[i];
+    for (int i = 0; i < 25; ++i) *handles[i] = saved[i];
 
     std::vector<std::string> opened;
     alignas(inotify_event) char buffer[1 << 16];
@@ -114,7 +115,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         }
     }
     close(watch);
-    const char* table[24][2] = {{"CD/checkers/", "Checker"},
+    const char* table[25][2] = {{"CD/checkers/", "Checker"},
                                 {"CD/checkers/", "Rejector"},
                                 {"CD/checkers/", "Distance"},
                                 {"CD/checkers/", "FrontBack"},
@@ -137,7 +138,8 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"Render/Eleph/", "Mesh"},
                                 {"Render/", "Mrg"},
                                 {"CD/front/", "KeepLyr"},
-                                {"CD/front/", "RestoreLyr"}};
+                                {"CD/front/", "RestoreLyr"},
+                                {"CD/front/", "VisMesh"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

@@ -19,7 +19,7 @@ struct NamedProgram {
     GLuint* handle;
 };
 
-const NamedProgram AllPrograms[24] = {
+const NamedProgram AllPrograms[25] = {
     {"Checker", &CheckerProgram},
     {"Rejector", &RejectorProgram},
     {"Distance", &DistanceProgram},
@@ -44,6 +44,7 @@ const NamedProgram AllPrograms[24] = {
     {"Mrg", &MrgProgram},
     {"KeepLyr", &KeepLyrProgram},
     {"RestoreLyr", &RestoreLyrProgram},
+    {"VisMesh", &VisMeshProgram},
 };
 
 GLuint* const SizedPrograms[12] = {
@@ -74,7 +75,7 @@ TEST_F(StartupTest, ContextOffersOpenGL30) {
     EXPECT_GE(major, 3);
 }
 
-TEST_F(StartupTest, TwentyFourDistinctLinkedPrograms) {
+TEST_F(StartupTest, TwentyFiveDistinctLinkedPrograms) {
     std::set<GLuint> seen;
     for (const NamedProgram& p : AllPrograms) {
         SCOPED_TRACE(p.name);
@@ -85,7 +86,7 @@ TEST_F(StartupTest, TwentyFourDistinctLinkedPrograms) {
         EXPECT_EQ(linked, GL_TRUE);
         seen.insert(*p.handle);
     }
-    EXPECT_EQ(seen.size(), 24u);
+    EXPECT_EQ(seen.size(), 25u);
     EXPECT_EQ(ActiveProgram, 0u) << "start-up ends with no program current";
     EXPECT_EQ(CurrentProgram(), 0);
 }
