@@ -123,8 +123,8 @@ TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
         EXPECT_EQ(LastCollisionTest.stage, seenStage);
         const RefAnswer truth = ReferenceOfCurrentPose();
         contacts += truth.collide;
-        // Beyond the band where splat depths may err no answer may differ.
-        if (std::fabs(truth.clearance) >= 0.25f) {
+        // Beyond the near band no answer may differ.
+        if (std::fabs(truth.clearance) >= 0.1f) {
             ++decided;
             agreed += unseen == truth.collide;
             if (unseen != truth.collide) {
