@@ -74,3 +74,4 @@ int ElephFrame = 1;
 bool Collided = false;
 
 void (*FrameDoneHook)() = nullptr;
+void (*OverlayHook)() = nullptr;
