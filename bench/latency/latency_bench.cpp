@@ -71,8 +71,8 @@ BENCHMARK(DrawOnly)
 
 // The worker's time per answer (tree building of a new frame included) and the time from the
 // request to the answer's arrival on this thread, over a walk of 50 steps that waits for each.
-void ReportExactWalk() {
-    if (!ExactAnswerOn) return;
+// The first walk meets most frames for the first time; the second finds their trees built.
+void ReportExactWalk(const char* label) {
     std::vector<double> compute;
     std::vector<double> arrival;
     for (int step = 0; step < 50; ++step) {
@@ -90,9 +90,9 @@ void ReportExactWalk() {
         return v[static_cast<size_t>(q * (v.size() - 1) + 0.5)];
     };
     std::printf(
-        "exact answers over a 50-step walk: worker median %.2f ms, p90 %.2f ms; "
+        "exact answers over a 50-step walk (%s): worker median %.2f ms, p90 %.2f ms; "
         "request to arrival median %.2f ms, p90 %.2f ms\n",
-        quantile(compute, 0.5), quantile(compute, 0.9), quantile(arrival, 0.5),
+        label, quantile(compute, 0.5), quantile(compute, 0.9), quantile(arrival, 0.5),
         quantile(arrival, 0.9));
 }
 
@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     DisplayFrame();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    ReportExactWalk();
+    if (ExactAnswerOn) {
+        ReportExactWalk("trees built on the way");
+        ReportExactWalk("trees kept");
+    }
     return 0;
 }
