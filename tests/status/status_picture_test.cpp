@@ -68,6 +68,7 @@ std::string Figure(const char* format, double value) {
 }
 
 TEST(StatusLinePoses, TextShowsBothAnswers) {
+    if (!ExactAnswerOn) GTEST_SKIP() << "built without the exact answer (LAYERCD_EXACT=OFF)";
     StartExactWorker();
     for (const StatusPose& p : StatusPoses) {
         SCOPED_TRACE(p.name);
