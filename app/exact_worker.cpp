@@ -17,6 +17,8 @@ float ExactTolerance = 0.05f;
 #include "model/models.h"
 #include "reference/reference.h"
 
+static_assert(RefContactTolerance == 0.05f, "ExactTolerance starts at the reference's default");
+
 namespace {
 
 struct Request {
