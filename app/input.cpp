@@ -8,12 +8,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/app_state.h"
+#include "app/status_line.h"
 #include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "cd/dispatch.h"
+#include "model/model_state.h"
 #include "render/camera.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 // The tilt of the turn axis and the camera offsets, with the constant 3.14 the controls
 // were tuned with.
@@ -54,6 +55,7 @@ void StepElephant(int code) {
                                       {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     MoveElephantInEyeSpace(-5.0f * StepSize * axes[code]);
     Collided = RunCollisionTest();
+    NoteCollisionTest();
     glutPostRedisplay();
 }
 
@@ -64,6 +66,7 @@ void WalkElephant() {
                         glm::vec4(ForwardAxis[0], ForwardAxis[1], ForwardAxis[2], ForwardAxis[3]);
     MoveElephantInEyeSpace(1.5f * StepSize * glm::vec3(d.x, d.y, d.z));
     Collided = RunCollisionTest();
+    NoteCollisionTest();
     glutPostRedisplay();
 }
 
@@ -83,6 +86,7 @@ void TurnView(int x) {
 void TurnElephant(int x) {
     MatrixToArray(DragRotation(x) * MatrixFromArray(ElephModelMatrix), ElephModelMatrix);
     Collided = RunCollisionTest();
+    NoteCollisionTest();
 }
 
 static void ResetScene() {
@@ -90,6 +94,7 @@ static void ResetScene() {
     ElephFrame = 1;
     Collided = false;
     ViewDirty = true;
+    NotePoseReset();
     glutPostRedisplay();
 }
 
@@ -139,6 +144,9 @@ void HandleKey(unsigned char key, int x, int y) {
         case 'r':
             ResetScene();
             return;
+        case 'h':
+            StatusLineOn = !StatusLineOn;
+            break;
         default:
             break;
     }

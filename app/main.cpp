@@ -10,6 +10,7 @@
 #include "app/data_dirs.h"
 #include "app/input.h"
 #include "app/startup.h"
+#include "app/status_line.h"
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     glutDisplayFunc(DisplayFrame);
     glutReshapeFunc(ReshapeWindow);
     FrameDoneHook = RearmInput;
+    StartStatusLine();
     glutMainLoop();
     return 0;
 }

@@ -111,6 +111,7 @@ void DisplayFrame() {
         HouseLayersKept = true;
         KeptHouseUploads = HHUploadCount;
     }
+    if (OverlayHook != nullptr) OverlayHook();
     glutSwapBuffers();
     SetColorClamping(GL_TRUE);
     SelectProgram(0);

@@ -81,3 +81,4 @@ int ElephFrame = 1;
 bool Collided = false;
 
 void (*FrameDoneHook)() = nullptr;
+void (*OverlayHook)() = nullptr;

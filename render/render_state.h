@@ -16,6 +16,8 @@
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
+// - OverlayHook: set once by main (or a tool) before drawing; DisplayFrame calls it after the
+//   merge, before the swap.
 // - ShaderDataDir: set once by main before InitScene.
 #pragma once
 
@@ -158,3 +160,5 @@ extern bool Collided;   // answer of the last collision test, shown as "Occ"
 
 // Called as the last step of every displayed frame (the program re-arms its input there).
 extern void (*FrameDoneHook)();
+// Draws over the merged picture in the window's back buffer; null draws nothing.
+extern void (*OverlayHook)();

@@ -63,7 +63,8 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
         "usage: cdprobe [--models DIR] [--window WxH] [--camera fitted|view] POSES\n";
     const std::string truthUsage =
         "usage: cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] POSES\n";
-    const std::string shotUsage = "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n";
+    const std::string shotUsage =
+        "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
     const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR]\n";
     const std::string modelsUsage =

@@ -73,6 +73,14 @@ def run(app):
     check(xdotool("getwindowname", app.window) == TITLE, "window title is the first argument")
     start = app.settle()
 
+    # The status line over the picture: H hides it and nothing else. The checks below look at
+    # the scene alone, whose pictures the line's changing figures would not leave equal.
+    band = 30
+    hidden = app.key("h")
+    check(not np.array_equal(hidden[:band], start[:band]), "H hides the status line")
+    check(np.array_equal(hidden[band:], start[band:]), "H changes nothing below the status line")
+    start = hidden
+
     # The house alone: lift the elephant above the view.
     for _ in range(34):
         app.key("e", wait_in=1)

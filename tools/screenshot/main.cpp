@@ -1,26 +1,36 @@
 // screenshot: renders one frame of the default scene exactly as the program shows it and saves
-// it as PNG. Run it where shaders/ and models/ lie: screenshot OUT.png [--frame N] [--occ 0|1]
+// it as PNG. Run it where shaders/ and models/ lie:
+//   screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]
+// --keys presses each key of KEYS as the program's keyboard handler takes it (moves run the
+// collision test); --occ then overrides the answer shown. --status draws the status line over
+// the picture, with the exact answer of the pose once it has arrived.
 #include <GL/glew.h>
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
+#include "app/exact_worker.h"
+#include "app/input.h"
 #include "app/startup.h"
+#include "app/status_line.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
 #include "frame_readback.h"
+#include "model/model_state.h"
 #include "png_write.h"
 #include "render/display.h"
+#include "render/render_state.h"
 
 static int Usage() {
-    std::fprintf(stderr, "usage: screenshot OUT.png [--frame N] [--occ 0|1]\n");
+    std::fprintf(stderr,
+                 "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]\n");
     return 2;
 }
 
@@ -39,13 +49,22 @@ int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return Usage();
     const std::string outPath = argv[1];
     int frame = 1;
-    int occ = 0;
+    int occ = -1;  // the answer of the keys' tests, or none
+    std::string keys;
+    bool status = false;
     for (int i = 2; i < argc; i += 2) {
+        if (std::strcmp(argv[i], "--status") == 0) {
+            status = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (std::strcmp(argv[i], "--frame") == 0) {
             if (!ParseInt(argv[i + 1], 1, 48, &frame)) return Usage();
         } else if (std::strcmp(argv[i], "--occ") == 0) {
             if (!ParseInt(argv[i + 1], 0, 1, &occ)) return Usage();
+        } else if (std::strcmp(argv[i], "--keys") == 0) {
+            keys = argv[i + 1];
         } else {
             return Usage();
         }
@@ -57,7 +76,21 @@ int main(int argc, char** argv) {
     glutMainLoopEvent();  // let the window be mapped before drawing into it
 
     ElephFrame = frame;
-    Collided = occ == 1;
+    Collided = false;
+    if (status) {
+        if (ExactAnswerOn) StartExactWorker();
+        NotePoseReset();
+    }
+    for (const char key : keys) HandleKey(static_cast<unsigned char>(key), 0, 0);
+    if (occ >= 0) Collided = occ == 1;
+    if (status) {
+        // The picture shows the exact answer of its pose, so it waits for it (a tree is
+        // built on first use of a frame), at most a minute.
+        for (int i = 0; ExactAnswerOn && i < 12000 && !TakeCurrentExactAnswer(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        OverlayHook = DrawStatusOverlay;
+    }
     // The second frame is what every later redisplay shows: it starts with the colour
     // clamping that the first one leaves on.
     DisplayFrame();
@@ -66,7 +99,8 @@ int main(int argc, char** argv) {
     // runs on (Mesa); the back buffer is not clipped by the screen the way the front one is.
     const std::vector<unsigned char> rgb = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
     if (!WritePng(outPath, WindowWidth, WindowHeight, rgb)) return 1;
-    std::printf("%s: %dx%d, frame %d, Occ %d\n", outPath.c_str(), WindowWidth, WindowHeight, frame,
-                occ);
+    std::printf("%s: %dx%d, frame %d, Occ %d\n", outPath.c_str(), WindowWidth, WindowHeight,
+                ElephFrame, Collided ? 1 : 0);
+    if (status) std::printf("%s\n", StatusText(CurrentStatus()).c_str());
     return 0;
 }

@@ -1,0 +1,161 @@
+#include "app/exact_worker.h"
+
+bool ExactAnswerOn = LAYERCD_EXACT != 0;
+float ExactTolerance = 0.05f;
+
+#if LAYERCD_EXACT
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "model/model_files.h"
+#include "model/models.h"
+#include "reference/reference.h"
+
+static_assert(RefContactTolerance == 0.05f, "ExactTolerance starts at the reference's default");
+
+namespace {
+
+struct Request {
+    uint64_t poseId = 0;
+    int frame = 1;
+    float model[16] = {};
+    float tolerance = RefContactTolerance;
+};
+
+std::mutex Lock;
+std::condition_variable Wake;
+std::thread Worker;
+bool Running = false;
+bool Stopping = false;
+bool HasPending = false;
+Request Pending;
+uint64_t NewestPose = 0;  // the pose of the newest request
+bool HasPublished = false;
+ExactAnswer Published;
+std::atomic<int> Computations{0};
+
+bool LoadProgramModels(RefScene& scene) {
+    std::vector<std::string> frames(RefFrameCount);
+    frames[0] = ElephFirstFrameFile();
+    for (int f = 2; f <= RefFrameCount; ++f) frames[f - 1] = ElephFramePath(f);
+    return LoadRefScene(HHModelFile(), frames, scene);
+}
+
+void RunWorker(ExactSceneLoader loader, ExactComputedHook computed) {
+    // The scene lives on this thread only: the key handlers never touch it or wait for it.
+    RefScene scene;
+    const bool loaded = loader ? loader(scene) : LoadProgramModels(scene);
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock<std::mutex> hold(Lock);
+            Wake.wait(hold, [] { return Stopping || HasPending; });
+            if (Stopping) return;
+            request = Pending;
+            HasPending = false;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        ExactAnswer answer;
+        answer.poseId = request.poseId;
+        if (loaded) {
+            const RefAnswer ref =
+                ComputeReferenceAnywhere(scene, request.frame, request.model, request.tolerance);
+            answer.valid = ref.valid;
+            answer.collide = ref.collide;
+            answer.far = ref.clearance == RefFarClearance;
+            answer.clearance = answer.far ? RefExactMargin : ref.clearance;
+        }
+        answer.ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ++Computations;
+        if (computed) computed(request.poseId);
+        std::lock_guard<std::mutex> hold(Lock);
+        // A pose moved on from while this one was computed is no longer shown anywhere.
+        if (request.poseId != NewestPose) continue;
+        Published = answer;
+        HasPublished = true;
+    }
+}
+
+}  // namespace
+
+void StartExactWorker(ExactSceneLoader loader, ExactComputedHook computed) {
+    static bool exitRegistered = false;
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Running) return;
+    Running = true;
+    Stopping = false;
+    HasPending = false;
+    HasPublished = false;
+    NewestPose = 0;
+    Computations = 0;
+    // Closing the window ends the process through exit(): the worker must be joined before
+    // the statics it uses go away.
+    if (!exitRegistered) {
+        std::atexit(StopExactWorker);
+        exitRegistered = true;
+    }
+    Worker = std::thread(RunWorker, std::move(loader), std::move(computed));
+}
+
+void RequestExactAnswer(uint64_t poseId, int frame, const float modelMatrix[16]) {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (!Running) return;
+        Pending.poseId = poseId;
+        Pending.frame = frame;
+        for (int i = 0; i < 16; ++i) Pending.model[i] = modelMatrix[i];
+        Pending.tolerance = ExactTolerance;
+        HasPending = true;
+        NewestPose = poseId;
+        // An answer of an older pose that nobody took yet is stale from now on.
+        HasPublished = false;
+    }
+    Wake.notify_one();
+}
+
+bool TakeExactAnswer(ExactAnswer* answer) {
+    std::lock_guard<std::mutex> hold(Lock);
+    if (!HasPublished) return false;
+    *answer = Published;
+    HasPublished = false;
+    return true;
+}
+
+void StopExactWorker() {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (!Running) return;
+        Stopping = true;
+        HasPending = false;
+    }
+    Wake.notify_one();
+    if (Worker.joinable()) Worker.join();
+    std::lock_guard<std::mutex> hold(Lock);
+    Running = false;
+}
+
+int ExactComputations() {
+    return Computations;
+}
+
+#else
+
+void StartExactWorker(ExactSceneLoader, ExactComputedHook) {}
+void RequestExactAnswer(uint64_t, int, const float*) {}
+bool TakeExactAnswer(ExactAnswer*) {
+    return false;
+}
+void StopExactWorker() {}
+int ExactComputations() {
+    return 0;
+}
+
+#endif

@@ -1,0 +1,49 @@
+// The exact answer beside the GPU's: a worker thread asks the fast exact reference for the
+// latest pose, so that the key handlers never wait for it. One pending request at a time, the
+// newest replacing an older one that has not started; an answer is published only while its
+// pose is still the newest requested. Built only with LAYERCD_EXACT; otherwise every call
+// does nothing and no answer ever comes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#ifndef LAYERCD_EXACT
+#define LAYERCD_EXACT 0
+#endif
+
+struct RefScene;
+
+// Whether the program asks for exact answers: the LAYERCD_EXACT build setting, which a
+// benchmark may turn off to compare.
+extern bool ExactAnswerOn;
+// Contact tolerance of the requests (world units), the reference's default; tests change it.
+extern float ExactTolerance;
+
+struct ExactAnswer {
+    uint64_t poseId = 0;
+    bool valid = false;  // false when the scene could not be loaded or lacks the frame
+    bool collide = false;
+    float clearance = 0.0f;  // smallest signed distance, negative inside
+    bool far = false;        // no house point near: clearance holds the bound it exceeds
+    double ms = 0.0;         // the worker's time for this answer, tree building included
+};
+
+// Reads the scene on the worker thread. The program passes nothing and gets the models
+// ModelDataDir names; tests may pass their own.
+using ExactSceneLoader = std::function<bool(RefScene&)>;
+// Called on the worker after an answer is computed, before it is published (tests only).
+using ExactComputedHook = std::function<void(uint64_t poseId)>;
+
+// Starts the worker (once; a second call while it runs does nothing) and makes the process's
+// exit stop it.
+void StartExactWorker(ExactSceneLoader loader = nullptr, ExactComputedHook computed = nullptr);
+// Asks for the answer of a pose: frame 1 to 48 and its column-major model matrix.
+void RequestExactAnswer(uint64_t poseId, int frame, const float modelMatrix[16]);
+// The last published answer, once: false when none arrived since the last call.
+bool TakeExactAnswer(ExactAnswer* answer);
+// Stops the worker after the answer it is computing and joins it; pending requests are
+// dropped. Safe to call when it is not running.
+void StopExactWorker();
+// Answers the worker has computed since it started, published or dropped.
+int ExactComputations();

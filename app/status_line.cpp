@@ -1,0 +1,152 @@
+#include "app/status_line.h"
+
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/exact_worker.h"
+#include "cd/dispatch.h"
+#include "render/programs.h"
+#include "render/render_state.h"
+
+bool StatusLineOn = true;
+
+bool StatusDisagrees(const StatusFigures& f) {
+    if (!f.gpuTested || !f.exactOn || !f.exactReady || !f.exactValid) return false;
+    return f.gpuCollide != f.exactCollide && std::fabs(f.clearance) >= StatusDisagreementClearance;
+}
+
+static std::string Format(const char* format, double a, double b = 0.0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+static const char* AnswerWord(bool collide) {
+    return collide ? "contact" : "free";
+}
+
+std::string StatusText(const StatusFigures& f) {
+    std::string line;
+    if (StatusDisagrees(f)) line = std::string(StatusDisagreementMarker) + " ";
+    line += "frame " + std::to_string(f.frame) + " | GPU: ";
+    if (f.gpuTested) {
+        line += AnswerWord(f.gpuCollide);
+        line += std::string(" (") + f.stage + ", ";
+        if (f.elephPeels + f.hhPeels == 0) {
+            line += "no peels)";
+        } else {
+            line += std::to_string(f.elephPeels) + "+" + std::to_string(f.hhPeels) + " peels)";
+        }
+        line += Format(" %.2f ms", f.gpuMs);
+    } else {
+        line += "not tested";
+    }
+    if (!f.exactOn) return line;
+    line += " | exact: ";
+    if (!f.exactReady) return line + "...";
+    if (!f.exactValid) return line + "no answer";
+    line += AnswerWord(f.exactCollide);
+    line += f.exactFar ? Format(", clearance > %.1f", f.clearance)
+                       : Format(", clearance %.3f", f.clearance);
+    return line + Format(" (%.2f ms)", f.exactMs);
+}
+
+void DrawStatusLine(const StatusFigures& figures) {
+    const std::string text = StatusText(figures);
+    const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.c_str());
+    // Bitmaps go through the fixed pipeline: no program, no depth, no blending, no logic op.
+    SelectProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int x = 8;
+    const int y = WindowHeight - 20;
+    // A dark shadow one pixel down and right keeps the line readable over any part of the
+    // scene. The raster colour is taken when the raster position is set.
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glWindowPos2i(x + 1, y - 1);
+    glutBitmapString(GLUT_BITMAP_9_BY_15, chars);
+    if (StatusDisagrees(figures)) {
+        glColor3f(1.0f, 0.55f, 0.0f);
+    } else {
+        glColor3f(1.0f, 1.0f, 1.0f);
+    }
+    glWindowPos2i(x, y);
+    glutBitmapString(GLUT_BITMAP_9_BY_15, chars);
+}
+
+// The line's figures between frames: written by the key handlers (through NoteCollisionTest
+// and NotePoseReset) and by the poll that takes exact answers, all on the GLUT thread.
+static StatusFigures Figures;
+static uint64_t PoseId = 0;
+
+StatusFigures CurrentStatus() {
+    StatusFigures f = Figures;
+    f.frame = ElephFrame;
+    f.exactOn = ExactAnswerOn;
+    return f;
+}
+
+uint64_t CurrentPoseId() {
+    return PoseId;
+}
+
+static void AskExact() {
+    ++PoseId;
+    Figures.exactReady = false;
+    if (ExactAnswerOn) RequestExactAnswer(PoseId, ElephFrame, ElephModelMatrix);
+}
+
+void NoteCollisionTest() {
+    Figures.gpuTested = true;
+    Figures.gpuCollide = LastCollisionTest.answer;
+    Figures.stage = CollisionStageName(LastCollisionTest.stage);
+    Figures.elephPeels = LastCollisionTest.elephPeels;
+    Figures.hhPeels = LastCollisionTest.hhPeels;
+    Figures.gpuMs = LastCollisionTest.wallMs;
+    AskExact();
+}
+
+void NotePoseReset() {
+    Figures.gpuTested = false;
+    AskExact();
+}
+
+bool TakeCurrentExactAnswer() {
+    ExactAnswer answer;
+    if (!TakeExactAnswer(&answer) || answer.poseId != PoseId) return false;
+    Figures.exactReady = true;
+    Figures.exactValid = answer.valid;
+    Figures.exactCollide = answer.collide;
+    Figures.exactFar = answer.far;
+    Figures.clearance = answer.clearance;
+    Figures.exactMs = answer.ms;
+    return true;
+}
+
+// GLUT is not thread-safe: the worker only publishes, and this timer on the GLUT thread
+// asks for the redraw.
+constexpr unsigned ExactPollMs = 15;
+
+static void PollExactAnswer(int) {
+    if (TakeCurrentExactAnswer() && StatusLineOn) glutPostRedisplay();
+    glutTimerFunc(ExactPollMs, PollExactAnswer, 0);
+}
+
+void DrawStatusOverlay() {
+    if (StatusLineOn) DrawStatusLine(CurrentStatus());
+}
+
+void StartStatusLine() {
+    OverlayHook = DrawStatusOverlay;
+    if (!ExactAnswerOn) return;
+    StartExactWorker();
+    AskExact();
+    glutTimerFunc(ExactPollMs, PollExactAnswer, 0);
+}

@@ -1,0 +1,125 @@
+// The exact-answer worker on the small models, without GL: a burst of requests is answered
+// once, for its last pose; an answer computed for a pose that was moved on from is never
+// published; stopping it, or the process's exit, with a request in flight ends cleanly.
+#include "app/exact_worker.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "reference/poses.h"
+#include "reference/reference.h"
+
+namespace {
+
+constexpr float FloorY = -19.95f;
+constexpr float SoleDrop = 1.6f;
+
+// The elephant over the nave floor, soles `sink` below it (negative: above).
+std::vector<float> PoseMatrix(float sink) {
+    std::vector<float> m(16);
+    const float t[3] = {-148.0f, FloorY + SoleDrop - sink, 125.0f};
+    RefPoseMatrix(t, 90.0f, m.data());
+    return m;
+}
+
+bool LoadSmallModels(RefScene& scene) {
+    return LoadRefModels("models/", scene);
+}
+
+ExactAnswer WaitForAnswer() {
+    ExactAnswer answer;
+    while (!TakeExactAnswer(&answer)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return answer;
+}
+
+TEST(ExactWorker, BurstIsAnsweredOnceForItsLastPose) {
+    // The scene is held back until the whole burst has been asked, so every request but the
+    // last is replaced before the worker can take it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StartExactWorker([released](RefScene& scene) {
+        released.wait();
+        return LoadSmallModels(scene);
+    });
+    constexpr int Burst = 12;
+    for (int i = 1; i <= Burst; ++i) {
+        RequestExactAnswer(i, 1, PoseMatrix(0.5f - 0.1f * i).data());
+    }
+    release.set_value();
+    const ExactAnswer answer = WaitForAnswer();
+    StopExactWorker();
+
+    RefScene scene;
+    ASSERT_TRUE(LoadSmallModels(scene));
+    const RefAnswer last =
+        ComputeReferenceAnywhere(scene, 1, PoseMatrix(0.5f - 0.1f * Burst).data());
+    const RefAnswer first = ComputeReferenceAnywhere(scene, 1, PoseMatrix(0.4f).data());
+    EXPECT_EQ(answer.poseId, static_cast<uint64_t>(Burst));
+    EXPECT_EQ(ExactComputations(), 1);
+    ASSERT_TRUE(answer.valid);
+    EXPECT_EQ(answer.collide, last.collide);
+    EXPECT_FLOAT_EQ(answer.clearance, last.clearance);
+    // The poses differ enough that an answer of another one would show.
+    EXPECT_NE(first.collide, last.collide);
+}
+
+TEST(ExactWorker, AnswerOfAPoseMovedOnFromIsDropped) {
+    // While pose 1 is computed the user moves on to pose 2; pose 2's answer is held back
+    // until the test has looked for pose 1's.
+    const std::vector<float> second = PoseMatrix(-0.7f);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StartExactWorker(LoadSmallModels, [&second, released](uint64_t poseId) {
+        if (poseId == 1) RequestExactAnswer(2, 1, second.data());
+        if (poseId == 2) released.wait();
+    });
+    RequestExactAnswer(1, 1, PoseMatrix(0.3f).data());
+    while (ExactComputations() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ExactAnswer early;
+    const bool earlyTaken = TakeExactAnswer(&early);
+    release.set_value();
+    const ExactAnswer answer = WaitForAnswer();
+    StopExactWorker();
+    EXPECT_FALSE(earlyTaken) << "answer of pose " << early.poseId;
+    EXPECT_EQ(answer.poseId, 2u);
+    EXPECT_EQ(ExactComputations(), 2);
+    EXPECT_FALSE(answer.collide);
+}
+
+TEST(ExactWorker, StopsWithARequestInFlightAndStartsAgain) {
+    StartExactWorker(LoadSmallModels);
+    RequestExactAnswer(1, 1, PoseMatrix(0.3f).data());
+    StopExactWorker();
+    ExactAnswer stale;
+    TakeExactAnswer(&stale);  // whatever came before the stop is gone with the next start
+    StartExactWorker(LoadSmallModels);
+    RequestExactAnswer(7, 1, PoseMatrix(0.3f).data());
+    const ExactAnswer answer = WaitForAnswer();
+    StopExactWorker();
+    EXPECT_EQ(answer.poseId, 7u);
+    EXPECT_TRUE(answer.collide);
+}
+
+TEST(ExactWorker, ProcessExitsCleanlyWithARequestInFlight) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // exit() while the worker loads or computes: a thread left running would abort.
+        StartExactWorker(LoadSmallModels);
+        RequestExactAnswer(1, 1, PoseMatrix(0.3f).data());
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+}  // namespace
