@@ -15,14 +15,14 @@
 // splats that belong to that surface; pass 3 turns the sums into the finished layer in its
 // slot (the row's draw buffer is replaced by the slot).
 // clang-format off
-//                                   program                  target       buffers   clear  clear depth   depth          depth  mask    blend     clamp  own read
-//                                                                                   colour                test           write
-static const PassState VisNearest  = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState VisFarthest = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true,  0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState Accumulate  = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
-static const PassState Normalize   = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
-static const PassState FacesNearest  = {&VisMeshProgram, TargetCollision, {ATT(5)}, true, 1.0f, DepthNearest,  true, "rgba", BlendOff, false, OwnReadNone};
-static const PassState FacesFarthest = {&VisMeshProgram, TargetCollision, {ATT(3)}, true, 0.0f, DepthFarthest, true, "rgba", BlendOff, false, OwnReadNone};
+//                                      program                  target           buffers   clear clear depth   depth          depth  mask    blend     clamp  own read
+//                                                                                          colour              test           write
+static const PassState VisNearest    = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, OwnReadNone};
+static const PassState VisFarthest   = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
+static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true, NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
+static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ATT(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ATT(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
 
 // The elephant's layer from its faces: exact depth and outline in one pass, where splats would

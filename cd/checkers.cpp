@@ -10,11 +10,11 @@
 
 // Every checker only counts: colour and depth writes are off, the draw buffer is incidental.
 // clang-format off
-//                                program            target       buffers   clear  clear depth   depth     depth  mask  blend     clamp  own read
-//                                                                          colour               test      write
-static const PassState Checker   = {&CheckerProgram,   TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
-static const PassState Rejector  = {&RejectorProgram,  TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "",   BlendOff, false, OwnReadNone};
-static const PassState FrontBack = {&FrontBackProgram, TargetCollision, {ATT(0)}, false, 1.0f,         DepthOff, false, "",   BlendOff, false, OwnReadNone};
+//                                  program            target           buffers   clear  clear depth   depth     depth  maskblend     clamp  own read
+//                                                                                colour               test      write
+static const PassState Checker   = {&CheckerProgram,   TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "", BlendOff, false, OwnReadNone};
+static const PassState Rejector  = {&RejectorProgram,  TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "", BlendOff, false, OwnReadNone};
+static const PassState FrontBack = {&FrontBackProgram, TargetCollision, {ATT(0)}, false, 1.0f,         DepthOff, false, "", BlendOff, false, OwnReadNone};
 // clang-format on
 
 GLuint CountSamples(int obj) {

@@ -9,9 +9,9 @@
 #define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
 // clang-format off
-//                               program              target      buffers   clear  clear depth   depth     depth  mask   blend     clamp  own read
-//                                                                          colour                         write
-static const PassState Keep    = {&KeepLyrProgram,    TargetKept, {ATT(0)}, false, NoDepthClear, DepthOff, false, "rg",  BlendOff, false, OwnReadNone};
+//                                program             target           buffers   clear  clear depth   depth     depth  mask    blend     clamp  own read
+//                                                                               colour               test      write
+static const PassState Keep    = {&KeepLyrProgram,    TargetKept,      {ATT(0)}, false, NoDepthClear, DepthOff, false, "rg",   BlendOff, false, OwnReadNone};
 static const PassState Restore = {&RestoreLyrProgram, TargetCollision, {ATT(3)}, false, NoDepthClear, DepthOff, false, "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
 

@@ -18,15 +18,15 @@ FullTestRecord LastFullTest;
 // (blue, alpha of slot 0: the far side); accumulate sums the layer's splats; normalize writes
 // the finished layer into the model's slot (the row's draw buffer is replaced by the slot).
 // clang-format off
-//                                       program                  target       buffers           clear  clear depth   depth          depth  mask    blend         clamp  own read
-//                                                                                               colour                test           write
-static const PassState PeelVis          = {&VisFullProgram,        TargetCollision, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
-static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision, {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+//                                         program                 target                buffers           clear  clear depth   depth          depth  mask    blend         clamp  own read
+//                                                                                                         colour               test           write
+static const PassState PeelVis          = {&VisFullProgram,        TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
 static const PassState PeelMarks        = {&LyrFullProgram,        TargetCollisionCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, OwnReadNone};
-static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision, {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
-static const PassState PeelBack         = {&BackFullProgram,       TargetCollision, {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
-static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision, {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
-static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision, {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision,      {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
+static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the
