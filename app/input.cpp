@@ -49,13 +49,18 @@ static void MoveElephantInEyeSpace(const glm::vec3& v) {
     MatrixToArray(moved, ElephModelMatrix);
 }
 
+// The collision answer of the pose a handler has just set, also for the status line.
+static void TestCurrentPose() {
+    Collided = RunCollisionTest();
+    NoteCollisionTest();
+}
+
 void StepElephant(int code) {
     if (LogEnabled) TimeLog << "in " << code << "\n" << std::flush;
     static const glm::vec3 axes[7] = {{0, 0, 0},  {1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
                                       {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     MoveElephantInEyeSpace(-5.0f * StepSize * axes[code]);
-    Collided = RunCollisionTest();
-    NoteCollisionTest();
+    TestCurrentPose();
     glutPostRedisplay();
 }
 
@@ -65,8 +70,7 @@ void WalkElephant() {
     const glm::vec4 d = (MatrixFromArray(ViewMatrix) * MatrixFromArray(ElephModelMatrix)) *
                         glm::vec4(ForwardAxis[0], ForwardAxis[1], ForwardAxis[2], ForwardAxis[3]);
     MoveElephantInEyeSpace(1.5f * StepSize * glm::vec3(d.x, d.y, d.z));
-    Collided = RunCollisionTest();
-    NoteCollisionTest();
+    TestCurrentPose();
     glutPostRedisplay();
 }
 
@@ -85,8 +89,7 @@ void TurnView(int x) {
 
 void TurnElephant(int x) {
     MatrixToArray(DragRotation(x) * MatrixFromArray(ElephModelMatrix), ElephModelMatrix);
-    Collided = RunCollisionTest();
-    NoteCollisionTest();
+    TestCurrentPose();
 }
 
 static void ResetScene() {

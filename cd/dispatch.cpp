@@ -94,7 +94,6 @@ bool PrepareCollisionCamera() {
         PlaceCollisionCamera();
         return true;
     }
-    PlaceCollisionCamera();
     if (!ViewDirty) return false;
     ViewDirty = false;
     SetCollisionViewUniforms();

@@ -76,13 +76,7 @@ void FitCollisionCamera() {
 }
 
 void PlaceCollisionCamera() {
-    if (!CollisionCameraFitted) {
-        for (int a = 0; a < 3; ++a) {
-            CollisionHouseBoxMin[a] = -INFINITY;
-            CollisionHouseBoxMax[a] = INFINITY;
-        }
-        return;
-    }
+    if (!CollisionCameraFitted) return;
     const glm::mat4 pose = MatrixFromArray(ElephModelMatrix);
     const float scale = PoseScale(pose);
     glm::mat4 rigid = pose;

@@ -16,6 +16,6 @@ constexpr float CollisionPixelSpan = 0.01f;
 void FitCollisionCamera();
 
 // Fitted camera: CollisionViewMatrix for ElephModelMatrix and CollisionHouseBoxMin/Max for
-// ElephFrame, and both collision matrices to the collision programs. View camera: the box
-// only, from the display's frustum being unbounded (the whole house).
+// ElephFrame, and both collision matrices to the collision programs. The view camera has
+// nothing to place: its passes draw the whole house through the display's view.
 void PlaceCollisionCamera();

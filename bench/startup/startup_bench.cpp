@@ -11,13 +11,13 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
+#include "model/model_state.h"
 #include "model/models.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -26,10 +26,6 @@ void ResetModelState() {
     ElephVertexCount = 0;
     ElephFaceCount = 0;
     HHPointCount = 0;
-    for (int a = 0; a < 3; ++a) {
-        HHBoundsMax[a] = -1000.0f;
-        HHBoundsMin[a] = 1000.0f;
-    }
 }
 
 template <void (*Work)()>

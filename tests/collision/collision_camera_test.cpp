@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <glm/glm.hpp>
@@ -16,6 +17,7 @@
 #include "cd/dispatch.h"
 #include "cd/kept_layers.h"
 #include "collision_fixture.h"
+#include "model/model_state.h"
 #include "render/camera.h"
 #include "render/render_state.h"
 
@@ -90,8 +92,31 @@ TEST(FittedCamera, PixelsSpanAtMostThePromisedWidthWithLayersNoLargerThanNeeded)
     const float spanY = 2.0f * farPlane / (p[1][1] * CollisionLayerHeight);
     EXPECT_LE(spanX, CollisionPixelSpan * 1.0001f);
     EXPECT_NEAR(spanX, spanY, 1e-6f) << "square pixels";
-    // One pixel fewer on either side would not reach the promised span.
-    EXPECT_GT(2.0f * farPlane / (p[0][0] * (CollisionLayerWidth - 1)), CollisionPixelSpan * 0.9f);
+    // The box of all frames, grown by the margin, reaches into the outermost pixel column and
+    // row: layers one pixel narrower or lower, with pixels of this span, could not hold it.
+    const float scale = glm::length(glm::vec3(StartElephPose()[0]));
+    glm::vec3 low(INFINITY), high(-INFINITY);
+    for (int f = 0; f < 48; ++f) {
+        low = glm::min(low, glm::make_vec3(ElephFrameBoundsMin[f]));
+        high = glm::max(high, glm::make_vec3(ElephFrameBoundsMax[f]));
+    }
+    low = scale * low - glm::vec3(CollisionMargin);
+    high = scale * high + glm::vec3(CollisionMargin);
+    const glm::mat4 eyeProjection = p * MatrixFromArray(CollisionEyeFromElephant);
+    float reachX = 0.0f, reachY = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                          corner & 4 ? high.z : low.z);
+        float w = 0.0f;
+        const glm::vec3 ndc = NdcOf(eyeProjection, c, &w);
+        reachX = std::max(reachX, std::fabs(ndc.x));
+        reachY = std::max(reachY, std::fabs(ndc.y));
+    }
+    EXPECT_LE(reachX, 1.0f);
+    EXPECT_LE(reachY, 1.0f);
+    const bool widthNeeded = reachX > 1.0f - 1.0f / CollisionLayerWidth;
+    const bool heightNeeded = reachY > 1.0f - 1.0f / CollisionLayerHeight;
+    EXPECT_TRUE(widthNeeded && heightNeeded) << reachX << " " << reachY;
     EXPECT_LE(CollisionLayerWidth, LayerWidth);
     EXPECT_LE(CollisionLayerHeight, LayerHeight);
     std::printf("collision layers %d x %d, pixel %.5f at the far plane, margin %.3f\n",

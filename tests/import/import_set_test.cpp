@@ -73,10 +73,6 @@ protected:
         ElephVertexCount = 0;
         ElephFaceCount = 0;
         HHPointCount = 0;
-        for (int a = 0; a < 3; ++a) {
-            HHBoundsMax[a] = -1000.0f;
-            HHBoundsMin[a] = 1000.0f;
-        }
     }
     void TearDown() override {
         fs::current_path(old_);

@@ -7,8 +7,8 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "model/models.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -26,10 +26,6 @@ TEST(GeneratedModels, FillTheBuffersAndPlaceTheHouse) {
         << "small models not generated in the test directory";
     ElephVertexCount = 0;
     HHPointCount = 0;
-    for (int a = 0; a < 3; ++a) {
-        HHBoundsMax[a] = -1000.0f;
-        HHBoundsMin[a] = 1000.0f;
-    }
     ::testing::internal::CaptureStdout();
     CreateElephBuffers();
     PrepareHH();

@@ -13,8 +13,8 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
-#include "render/render_state.h"
 #include "model/models.h"
+#include "render/render_state.h"
 
 namespace fs = std::filesystem;
 
@@ -55,10 +55,6 @@ protected:
         ElephVertexCount = 0;
         ElephFaceCount = 0;
         HHPointCount = 0;
-        for (int a = 0; a < 3; ++a) {
-            HHBoundsMax[a] = -1000.0f;
-            HHBoundsMin[a] = 1000.0f;
-        }
     }
     void TearDown() override {
         fs::current_path(old_);
