@@ -3,3 +3,4 @@
 double LastMouseX = 0.0;
 bool DragTurnsView = false;
 float ForwardAxis[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+bool TestPending = false;

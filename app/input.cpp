@@ -13,6 +13,7 @@
 #include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "render/camera.h"
+#include "render/display.h"
 #include "render/programs.h"
 #include "render/render_state.h"
 
@@ -49,10 +50,23 @@ static void MoveElephantInEyeSpace(const glm::vec3& v) {
     MatrixToArray(moved, ElephModelMatrix);
 }
 
-// The collision answer of the pose a handler has just set, also for the status line.
+// A handler only records that the pose moved; the frame loop tests it (RunPendingTest), so no
+// GPU work waits inside a window-system callback and any frame loop can drive the same code.
 static void TestCurrentPose() {
-    Collided = RunCollisionTest();
-    NoteCollisionTest();
+    TestPending = true;
+}
+
+void RunPendingTest() {
+    if (!TestPending) return;
+    TestPending = false;
+    const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
+    Collided = record.answer;
+    NoteCollisionTest(record);
+}
+
+void DrawProgramFrame() {
+    RunPendingTest();
+    DisplayFrame();
 }
 
 void StepElephant(int code) {
@@ -96,6 +110,7 @@ static void ResetScene() {
     InitCamera();
     ElephFrame = 1;
     Collided = false;
+    TestPending = false;
     ViewDirty = true;
     NotePoseReset();
     glutPostRedisplay();

@@ -9,11 +9,18 @@ void HandleMouseDrag(int x, int y);
 // and one drag movement are taken per drawn frame; later ones are dropped meanwhile.
 void RearmInput();
 
+// The collision test of the pose the handlers last moved the elephant to, when one is pending:
+// Collided and the status line get its answer. The frame loop runs it before each frame.
+void RunPendingTest();
+// The program's display callback: RunPendingTest, then DisplayFrame.
+void DrawProgramFrame();
+
 // Shifts the scene in eye space by -u, as the camera sees its own move by u.
 void MoveView(const float u[3]);
-// Moves the elephant five steps along an eye-space axis (codes 1 to 6) and tests it.
+// Moves the elephant five steps along an eye-space axis (codes 1 to 6); the next frame tests it.
 void StepElephant(int code);
-// Next animation frame and 1.5 steps along the elephant's own forward axis, then a test.
+// Next animation frame and 1.5 steps along the elephant's own forward axis; the next frame
+// tests it.
 void WalkElephant();
 // 0.1 degree per pixel since LastMouseX about the (tilted) vertical axis.
 void TurnView(int x);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     glutKeyboardFunc(HandleKey);
     glutMouseFunc(HandleMouseButton);
     glutMotionFunc(HandleMouseDrag);
-    glutDisplayFunc(DisplayFrame);
+    glutDisplayFunc(DrawProgramFrame);
     glutReshapeFunc(ReshapeWindow);
     FrameDoneHook = RearmInput;
     StartStatusLine();

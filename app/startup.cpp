@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
+#include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/camera.h"
 #include "render/collision_camera.h"
+#include "render/gl_debug.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -33,14 +37,39 @@ static void RequireGL30(GLenum glewStatus) {
     std::exit(1);
 }
 
+// Nothing may be drawn, let alone answered, with a program that did not link or a target the
+// GL cannot draw into: start-up stops and names them.
+static void RequirePrograms() {
+    if (FailedPrograms.empty()) return;
+    std::fprintf(
+        stderr, "layercd cannot start: %zu GPU program(s) failed to build:", FailedPrograms.size());
+    for (const std::string& stem : FailedPrograms) std::fprintf(stderr, " %s", stem.c_str());
+    std::fprintf(stderr, "\n");
+    std::exit(1);
+}
+
+static void RequireCompleteTargets() {
+    const std::vector<std::string> incomplete = IncompleteRenderTargets();
+    if (incomplete.empty()) return;
+    std::fprintf(stderr, "layercd cannot start: render target(s) incomplete:");
+    for (const std::string& name : incomplete) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    std::exit(1);
+}
+
 void InitScene() {
     if (LogEnabled) TimeLog.open(TimeLogPath, std::ios::out | std::ios::trunc);
     glewExperimental = GL_TRUE;
     RequireGL30(glewInit());
-    glGenQueries(1, &OcclusionQuery);
+    // GLEW's experimental loader may leave an enum error of its own probing behind.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    DetectContextProfile();
+    EnableDebugOutput();
     glClearColor(0.0f, 1.0f, 1.0f, 0.0f);
     glClearDepth(1.0);
     BuildPrograms();
+    RequirePrograms();
     SetRatioUniform();
     CreateScreenQuad();
     CreateElephBuffers();
@@ -50,11 +79,15 @@ void InitScene() {
     FitCollisionCamera();  // the collision layers' size comes from the models
     SetSizeUniforms();
     CreateRenderTargets();
+    RequireCompleteTargets();
     DetectTextureBarrier();
     InitCamera();
-    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    glEnable(GL_POINT_SPRITE);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    // A full context draws points as squares without texture coordinates unless asked; a core
+    // profile always draws them as sprites and has no switch.
+    if (!CoreProfile) glEnable(GL_POINT_SPRITE);
     glEnable(GL_DEPTH_TEST);
+    InitCollisionDetection();
     ForwardAxis[0] = 0.0f;
     ForwardAxis[1] = 0.0f;
     ForwardAxis[2] = 1.0f;

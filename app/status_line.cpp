@@ -14,8 +14,16 @@
 
 bool StatusLineOn = true;
 
+double GpuTotalMs(const CollisionGpuTimes& gpu) {
+    double total = -1.0;
+    for (double part : {gpu.capture, gpu.checks, gpu.full}) {
+        if (part >= 0.0) total = (total < 0.0 ? 0.0 : total) + part;
+    }
+    return total;
+}
+
 bool StatusDisagrees(const StatusFigures& f) {
-    if (!f.gpuTested || !f.exactOn || !f.exactReady || !f.exactValid) return false;
+    if (!f.gpuTested || f.gpuError || !f.exactOn || !f.exactReady || !f.exactValid) return false;
     return f.gpuCollide != f.exactCollide && std::fabs(f.clearance) >= StatusDisagreementClearance;
 }
 
@@ -33,7 +41,10 @@ std::string StatusText(const StatusFigures& f) {
     std::string line;
     if (StatusDisagrees(f)) line = std::string(StatusDisagreementMarker) + " ";
     line += "frame " + std::to_string(f.frame) + " | GPU: ";
-    if (f.gpuTested) {
+    if (f.gpuTested && f.gpuError) {
+        line += "ERROR (a pass did not run: no answer)";
+        line += Format(" %.2f ms", f.gpuMs);
+    } else if (f.gpuTested) {
         line += AnswerWord(f.gpuCollide);
         line += std::string(" (") + f.stage + ", ";
         if (f.elephPeels + f.hhPeels == 0) {
@@ -42,6 +53,7 @@ std::string StatusText(const StatusFigures& f) {
             line += std::to_string(f.elephPeels) + "+" + std::to_string(f.hhPeels) + " peels)";
         }
         line += Format(" %.2f ms", f.gpuMs);
+        if (f.gpuTimeMs >= 0.0) line += Format(" (GPU %.2f)", f.gpuTimeMs);
     } else {
         line += "not tested";
     }
@@ -72,7 +84,7 @@ void DrawStatusLine(const StatusFigures& figures) {
     glColor3f(0.0f, 0.0f, 0.0f);
     glWindowPos2i(x + 1, y - 1);
     glutBitmapString(GLUT_BITMAP_9_BY_15, chars);
-    if (StatusDisagrees(figures)) {
+    if (StatusDisagrees(figures) || (figures.gpuTested && figures.gpuError)) {
         glColor3f(1.0f, 0.55f, 0.0f);
     } else {
         glColor3f(1.0f, 1.0f, 1.0f);
@@ -103,13 +115,15 @@ static void AskExact() {
     if (ExactAnswerOn) RequestExactAnswer(PoseId, ElephFrame, ElephModelMatrix);
 }
 
-void NoteCollisionTest() {
+void NoteCollisionTest(const CollisionTestRecord& record) {
     Figures.gpuTested = true;
-    Figures.gpuCollide = LastCollisionTest.answer;
-    Figures.stage = CollisionStageName(LastCollisionTest.stage);
-    Figures.elephPeels = LastCollisionTest.elephPeels;
-    Figures.hhPeels = LastCollisionTest.hhPeels;
-    Figures.gpuMs = LastCollisionTest.wallMs;
+    Figures.gpuError = record.error;
+    Figures.gpuCollide = record.answer;
+    Figures.stage = CollisionStageName(record.stage);
+    Figures.elephPeels = record.elephPeels;
+    Figures.hhPeels = record.hhPeels;
+    Figures.gpuMs = record.wallMs;
+    Figures.gpuTimeMs = GpuTotalMs(record.gpu);
     AskExact();
 }
 

@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "cd/dispatch.h"
+
 // The figures one line shows.
 struct StatusFigures {
     int frame = 1;
     bool gpuTested = false;  // a collision test ran for this pose
+    bool gpuError = false;  // the test failed: no answer
     bool gpuCollide = false;
     const char* stage = "";  // CollisionStageName of the deciding stage
     int elephPeels = 0;
     int hhPeels = 0;
-    double gpuMs = 0.0;
+    double gpuMs = 0.0;      // wall time of the test
+    double gpuTimeMs = -1.0;  // GPU time of its passes (-1: not measured)
     bool exactOn = false;     // the exact part is asked at all
     bool exactReady = false;  // the answer for this pose arrived
     bool exactValid = false;
@@ -44,7 +48,9 @@ void DrawStatusLine(const StatusFigures& figures);
 // The figures of the current pose, as the line shows them now.
 StatusFigures CurrentStatus();
 // After each collision test of a new pose: takes its record and asks for the exact answer.
-void NoteCollisionTest();
+void NoteCollisionTest(const CollisionTestRecord& record);
+// The GPU time of a test's timed parts together (-1 when none was measured).
+double GpuTotalMs(const CollisionGpuTimes& gpu);
 // After the reset: a new pose that no test has answered yet.
 void NotePoseReset();
 // The current pose's number; the exact answer shown is only ever this pose's.

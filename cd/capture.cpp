@@ -1,6 +1,7 @@
 #include "cd/capture.h"
 
 #include "cd/cd_state.h"
+#include "cd/checkers.h"
 #include "cd/timer.h"
 #include "model/models.h"
 #include "render/binding.h"
@@ -23,15 +24,24 @@ static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision
 static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
 static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ATT(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, false, OwnReadNone};
 static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ATT(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, false, OwnReadNone};
+// The house's two surfaces at once: its extremes by blending into slot 0 (cleared by hand to
+// what blending with the least and largest value needs), their sums into slots 1 and 6 with
+// the front-back test into the checks' target (attachment 7), the finished layers into 2 and 4.
+static const PassState HouseVis      = {&HouseVisProgram,        TargetCollision, {ATT(0)},                 false, NoDepthClear, DepthOff, false, "rgba", BlendMinMax, false, OwnReadNone};
+static const PassState HouseBlend    = {&HouseBlendProgram,      TargetCollision, {ATT(1), ATT(6), ATT(7)}, true,  NoDepthClear, DepthOff, false, "rgba", BlendAdd,    false, OwnReadNone};
+static const PassState HouseNrm      = {&HouseNrmProgram,        TargetCollision, {ATT(2), ATT(4)},         false, NoDepthClear, DepthOff, false, "rgba", BlendOff,    false, OwnReadNone};
 // clang-format on
+
+// Slot 0 before the extremes are blended in: no depth yet on either side.
+constexpr float HouseNoDepth = 1e30f;
 
 // The elephant's layer from its faces: exact depth and outline in one pass, where splats would
 // stray from the surface by up to their radius. The fitted camera keeps these layers, so the
 // cost of drawing every face is paid once per frame.
-static void CaptureFaces(const PassState& pass, const char* word) {
+static int CaptureFaces(const PassState& pass, const char* word) {
     ApplyPass(pass);
     StartTimer();
-    BindModel(ElephObject);
+    BindCollisionModel(ElephObject);
     glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
     if (SyncTiming) glFinish();
     const double t = ElapsedMs();
@@ -39,6 +49,7 @@ static void CaptureFaces(const PassState& pass, const char* word) {
         // The line keeps its three pass times; the faces need no second or third pass.
         TimeLog << word << ElephObject << ": " << t << " 0 0 sum=" << t << "\n";
     }
+    return 1;
 }
 
 // One row of the capture table: which surface of which model goes to which slot.
@@ -49,7 +60,7 @@ struct CaptureSetup {
     const char* word;  // start of the log line
 };
 
-static void CaptureLayer(int obj, const CaptureSetup& setup) {
+static int CaptureLayer(int obj, const CaptureSetup& setup) {
     ApplyPass(setup.visibility);
     SetUniformInt("obj", obj);
     const double t1 = TimedDraw(obj);
@@ -69,24 +80,39 @@ static void CaptureLayer(int obj, const CaptureSetup& setup) {
         TimeLog << setup.word << obj << ": " << t1 << " " << t2 << " " << t3 << " "
                 << "sum=" << t1 + t2 + t3 << "\n";
     }
+    return 3;
 }
 
-void CaptureFront(int obj) {
-    if (obj == ElephObject && CollisionCameraFitted) {
-        CaptureFaces(FacesFarthest, "front ");
-    } else if (obj == HHObject) {
-        CaptureLayer(obj, {VisNearest, 1, ATT(2), "front "});
-    } else {
-        CaptureLayer(obj, {VisFarthest, 1, ATT(3), "front "});
-    }
+int CaptureElephFront() {
+    if (CollisionCameraFitted) return CaptureFaces(FacesFarthest, "front ");
+    return CaptureLayer(ElephObject, {VisFarthest, 1, ATT(3), "front "});
 }
 
-void CaptureBack(int obj) {
-    if (obj == ElephObject && CollisionCameraFitted) {
-        CaptureFaces(FacesNearest, "back ");
-    } else if (obj == HHObject) {
-        CaptureLayer(obj, {VisFarthest, 0, ATT(4), "back "});
-    } else {
-        CaptureLayer(obj, {VisNearest, 0, ATT(5), "back "});
+int CaptureElephBack() {
+    if (CollisionCameraFitted) return CaptureFaces(FacesNearest, "back ");
+    return CaptureLayer(ElephObject, {VisNearest, 0, ATT(5), "back "});
+}
+
+int CaptureHouse(int keptFront) {
+    ApplyPass(HouseVis);
+    const float noDepth[4] = {HouseNoDepth, 0.0f, 0.0f, -HouseNoDepth};
+    glClearBufferfv(GL_COLOR, 0, noDepth);
+    const double t1 = TimedDraw(HHObject);
+
+    ApplyPass(HouseBlend);
+    SetUniformInt("Extremes", 0);
+    SetElephantLayerUniforms(keptFront);
+    const double t2 = TimedDraw(HHObject);
+
+    ApplyPass(HouseNrm);
+    SetUniformInt("FrontSums", 1);
+    SetUniformInt("BackSums", 6);
+    const double t3 = TimedDraw(QuadObject);
+
+    // One line: the three passes make the front and the back surface together.
+    if (LogEnabled && SyncTiming) {
+        TimeLog << "front " << HHObject << ": " << t1 << " " << t2 << " " << t3 << " "
+                << "sum=" << t1 + t2 + t3 << "\n";
     }
+    return 3;
 }

@@ -1,8 +1,16 @@
-// Depth-layer capture: one model's nearest or farthest splat surface, rendered in three passes
-// (visibility, accumulation, normalisation) into a layer slot of SceneFbo.
+// Depth-layer capture: the models' nearest and farthest surfaces in layer slots of the collision
+// target (CollisionFbo). The elephant's under the view camera from its splats in three passes
+// (visibility, accumulation, normalisation), under the fitted camera from its faces in one; the
+// house's both at once, from its balls.
 #pragma once
 
-// HH nearest surface into slot 2 (obj 1), Eleph farthest surface into slot 3 (obj 2).
-void CaptureFront(int obj);
-// HH farthest surface into slot 4 (obj 1), Eleph nearest surface into slot 5 (obj 2).
-void CaptureBack(int obj);
+// The elephant's farthest surface into slot 3 (its "front" capture). Returns the passes issued.
+int CaptureElephFront();
+// The elephant's nearest surface into slot 5 (its "back" capture). Returns the passes issued.
+int CaptureElephBack();
+
+// Both surfaces of the near house points in three passes: the nearest into slot 2, the
+// farthest into slot 4, as the two captures above would make them; and the front-back test of
+// every ball against the elephant's layers (keptFront as IssueTwoLayerChecks takes it) into
+// DecisionTexture, which it first clears. Returns the passes issued.
+int CaptureHouse(int keptFront);

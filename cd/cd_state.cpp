@@ -1,6 +1,5 @@
 #include "cd/cd_state.h"
 
-GLuint OcclusionQuery = 0;
 bool ViewDirty = true;
 std::ofstream TimeLog;
 

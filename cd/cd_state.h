@@ -1,13 +1,12 @@
-// Collision state: the occlusion query, the lazily uploaded view, the log and the statistics
-// of the tests. Write rules:
-// - OcclusionQuery: InitScene creates it; the checking passes use it.
+// Collision state: the lazily uploaded view, the log and the statistics of the tests. Write
+// rules:
 // - ViewDirty: set by whoever changes ViewMatrix (the input handlers), cleared by
 //   RunCollisionTest when it uploads the view to the collision programs.
 // - TimeLog: opened by InitScene when LogEnabled; the collision passes and the key handlers
 //   append lines.
 // - TotalTestTime, TestCount: RunCollisionTest only.
-// The records of the last test (LastCollisionTest, LastFullTest) are declared beside the
-// functions that write them.
+// The record of the last full test (LastFullTest) is declared beside the function that
+// writes it.
 #pragma once
 
 #include <GL/glew.h>
@@ -28,8 +27,7 @@ constexpr bool LogEnabled = LAYERCD_LOG != 0;
 constexpr bool SyncTiming = LAYERCD_SYNC_TIMING != 0;
 constexpr const char* TimeLogPath = "time.txt";
 
-extern GLuint OcclusionQuery;  // the one GL_SAMPLES_PASSED query of every checking pass
-extern bool ViewDirty;         // the collision programs hold an older "view_matrix"
+extern bool ViewDirty;  // the collision programs hold an older "view_matrix"
 extern std::ofstream TimeLog;
 
 // Statistics of the P key: wall time in ms of every collision test, and their number.

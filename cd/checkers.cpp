@@ -1,51 +1,125 @@
 #include "cd/checkers.h"
 
-#include "cd/cd_state.h"
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
 
-#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
-
-// Every checker only counts: colour and depth writes are off, the draw buffer is incidental.
+// The two-layer checker adds its red bits and alpha mark to what the house capture left in
+// green and blue (which it cleared first); the peel checker clears the target itself.
 // clang-format off
-//                                  program            target           buffers   clear  clear depth   depth     depth  maskblend     clamp  own read
-//                                                                                colour               test      write
-static const PassState Checker   = {&CheckerProgram,   TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "", BlendOff, false, OwnReadNone};
-static const PassState Rejector  = {&RejectorProgram,  TargetCollision, {ATT(1)}, false, NoDepthClear, DepthOff, false, "", BlendOff, false, OwnReadNone};
-static const PassState FrontBack = {&FrontBackProgram, TargetCollision, {ATT(0)}, false, 1.0f,         DepthOff, false, "", BlendOff, false, OwnReadNone};
+//                                    program              target           buffers                 clear  clear depth   depth     depth  mask    blend     clamp  own read
+//                                                                                                  colour               test      write
+static const PassState Checker     = {&CheckerProgram,     TargetCollision, {GL_COLOR_ATTACHMENT7}, false, NoDepthClear, DepthOff, false, "ra",   BlendOff, false, OwnReadNone};
+static const PassState PeelChecker = {&PeelCheckerProgram, TargetCollision, {GL_COLOR_ATTACHMENT7}, true,  NoDepthClear, DepthOff, false, "rgba", BlendOff, false, OwnReadNone};
 // clang-format on
 
-GLuint CountSamples(int obj) {
-    glBeginQueryARB(GL_SAMPLES_PASSED, OcclusionQuery);
-    DrawCollisionObject(obj);
-    glEndQuery(GL_SAMPLES_PASSED);
-    GLuint samples = 0;
-    glGetQueryObjectuivARB(OcclusionQuery, GL_QUERY_RESULT, &samples);
-    return samples;
+void SetElephantLayerUniforms(int keptFront) {
+    SetUniformInt("ElephFront", 3);
+    SetUniformInt("ElephBack", 5);
+    SetUniformInt("Kept", KeptUnit);
+    SetUniformInt("KeptFront", keptFront);
+    SetUniformFloat("KeepNear", KeepNear);
+    SetUniformFloat("KeepSpan", KeepSpan);
 }
 
-bool RunChecker(int lyr1, int lyr2) {
+int IssueTwoLayerChecks(int keptFront) {
     ApplyPass(Checker);
-    SetUniformInt("Lyr1", lyr1);
-    SetUniformInt("Lyr2", lyr2);
-    const GLuint samples = CountSamples(QuadObject);
-    glFinish();
-    return samples != 0;
+    SetUniformInt("HouseFront", 2);
+    SetUniformInt("HouseBack", 4);
+    SetElephantLayerUniforms(keptFront);
+    DrawCollisionObject(QuadObject);
+    return 1;
 }
 
-bool RunRejector(bool checkAllBefore, int lyr1, int lyr2) {
-    ApplyPass(Rejector);
-    SetUniformInt("Lyr1", lyr1);
-    SetUniformInt("Lyr2", lyr2);
-    SetUniformInt("CheckAllBefore", checkAllBefore ? 1 : 0);
-    return CountSamples(QuadObject) == 0;
+int IssuePeelChecks() {
+    ApplyPass(PeelChecker);
+    SetUniformInt("ElephLyrA", 4);
+    SetUniformInt("ElephLyrB", 5);
+    SetUniformInt("HouseLyr", 6);
+    DrawCollisionObject(QuadObject);
+    return 1;
 }
 
-bool RunFrontBack() {
-    ApplyPass(FrontBack);
-    SetUniformInt("Lyr1", 3);
-    SetUniformInt("Lyr2", 5);
-    return CountSamples(HHObject) == 0;
+// What a read-back found over the rectangle: the union of the red bits, whether any green or
+// blue was set, and whether every pixel carried the checker's mark.
+struct DecisionPixels {
+    unsigned bits = 0;
+    bool green = false;
+    bool blue = false;
+    bool allChecked = true;
+};
+
+double ReadBackMs = 0.0;
+
+static void ReadDecisionPixels(DecisionPixels* found) {
+    const auto start = std::chrono::steady_clock::now();
+    int x = 0, y = 0, w = CollisionLayerWidth, h = CollisionLayerHeight;
+    if (CollisionScissorOn) {
+        x = CollisionScissor[0];
+        y = CollisionScissor[1];
+        w = CollisionScissor[2];
+        h = CollisionScissor[3];
+    }
+    // Kept between calls: a test reads the same rectangle size again and again.
+    static std::vector<uint8_t> texels;
+    texels.assign(4 * static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, DecisionFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ReadBackMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    unsigned bits = 0;
+    unsigned green = 0;
+    unsigned blue = 0;
+    unsigned alpha = 255;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        bits |= texels[i];
+        green |= texels[i + 1];
+        blue |= texels[i + 2];
+        alpha &= texels[i + 3];
+    }
+    found->bits = bits;
+    found->green = green != 0;
+    found->blue = blue != 0;
+    found->allChecked = alpha == 255 && !texels.empty();
+}
+
+static bool Checked(const DecisionPixels& found, const char* pass, std::string* error) {
+    if (found.allChecked) return true;
+    *error = std::string("the ") + pass + " pass did not check every pixel of its rectangle";
+    return false;
+}
+
+bool ReadTwoLayerChecks(TwoLayerChecks* checks, std::string* error) {
+    DecisionPixels found;
+    ReadDecisionPixels(&found);
+    if (!Checked(found, "checker", error)) return false;
+    checks->frontChecker = (found.bits & 1u) != 0;
+    checks->frontRejector = (found.bits & 2u) == 0;
+    checks->backChecker = (found.bits & 4u) != 0;
+    checks->backRejector = (found.bits & 8u) == 0;
+    checks->houseFrontCovers = (found.bits & 16u) != 0;
+    checks->houseBackCovers = (found.bits & 32u) != 0;
+    checks->frontBack = !found.green;
+    checks->frontBackDrew = found.blue;
+    return true;
+}
+
+bool ReadPeelChecks(PeelChecks* checks, std::string* error) {
+    DecisionPixels found;
+    ReadDecisionPixels(&found);
+    if (!Checked(found, "peel checker", error)) return false;
+    checks->touchA = (found.bits & 1u) != 0;
+    checks->touchB = (found.bits & 2u) != 0;
+    checks->coversA = (found.bits & 4u) != 0;
+    checks->coversB = (found.bits & 8u) != 0;
+    checks->coversHouse = (found.bits & 16u) != 0;
+    return true;
 }

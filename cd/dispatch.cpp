@@ -1,21 +1,22 @@
 #include "cd/dispatch.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "cd/capture.h"
 #include "cd/cd_state.h"
 #include "cd/checkers.h"
+#include "cd/gpu_timer.h"
 #include "cd/kept_layers.h"
 #include "cd/peeling.h"
-#include "model/model_state.h"
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/collision_camera.h"
+#include "render/near_house.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
-
-CollisionTestRecord LastCollisionTest;
 
 const char* CollisionStageName(CollisionStage stage) {
     switch (stage) {
@@ -35,44 +36,113 @@ const char* CollisionStageName(CollisionStage stage) {
             return "full-cap";
         case StageNothingNear:
             return "nothing-near";
+        case StageError:
+            return "error";
     }
     return "unknown";
 }
 
-static TwoLayerResult Decided(TwoLayerResult result, CollisionStage stage) {
-    LastCollisionTest.stage = stage;
+CollisionPose CurrentElephPose() {
+    CollisionPose pose;
+    pose.frame = ElephFrame;
+    std::memcpy(pose.model, ElephModelMatrix, sizeof(pose.model));
+    return pose;
+}
+
+bool PrepareCollisionCamera(const CollisionPose& pose) {
+    PlaceCollisionCamera(pose.frame, pose.model);
+    if (CollisionCameraFitted) {
+        // The camera follows the elephant: every test has a view of its own.
+        ViewDirty = false;
+        return true;
+    }
+    if (!ViewDirty) return false;
+    ViewDirty = false;
+    SetCollisionViewUniforms();
+    return true;
+}
+
+static TwoLayerResult Failed(CollisionTestRecord* record, const std::string& why) {
+    record->error = true;
+    if (record->errorText.empty()) record->errorText = why;
+    return TwoLayerFailed;
+}
+
+static TwoLayerResult Decided(CollisionTestRecord* record, TwoLayerResult result,
+                              CollisionStage stage) {
+    record->stage = stage;
     return result;
 }
 
-// The elephant's layer of the current frame: restored when kept, else captured and kept.
-static void CaptureElephant(bool front) {
-    if (RestoreElephLayer(ElephFrame, front)) {
-        ++LastCollisionTest.restoredLayers;
-        return;
+// The elephant's two capture layers of the pose's frame: the kept ones (the array layer of the
+// front one), else drawn now into slots 3 and 5 (-1). A frame the fitted camera has not kept
+// yet is kept now: whole layers, so this runs before the test narrows its passes.
+static int ElephantLayers(int frame, CollisionTestRecord* record) {
+    int kept = KeptFrontLayer(frame);
+    if (kept < 0 && CollisionCameraFitted) {
+        KeepElephFrame(frame);
+        record->passes += 4;
+        kept = KeptFrontLayer(frame);
     }
-    if (front) {
-        CaptureFront(ElephObject);
-    } else {
-        CaptureBack(ElephObject);
+    if (kept >= 0) {
+        record->keptLayers = 2;
+        return kept;
     }
-    KeepElephLayer(ElephFrame, front);
+    record->passes += CaptureElephFront();
+    record->passes += CaptureElephBack();
+    return -1;
 }
 
-TwoLayerResult TwoLayerTest() {
-    CaptureFront(HHObject);
-    CaptureElephant(true);
-    if (RunChecker(2, 3)) return Decided(TwoLayerContact, StageFrontChecker);
-    if (RunRejector(true, 2, 3)) return Decided(TwoLayerSeparated, StageFrontRejector);
-    CaptureBack(HHObject);
-    CaptureElephant(false);
-    if (RunChecker(4, 5)) return Decided(TwoLayerContact, StageBackChecker);
-    if (RunRejector(false, 4, 5)) return Decided(TwoLayerSeparated, StageBackRejector);
-    if (RunFrontBack()) return Decided(TwoLayerSeparated, StageFrontBack);
-    return Decided(TwoLayerUndecided, StageFull);
+// Every pass of the two-layer test is issued before the first result is read: the front
+// pair's checks, the back pair's and the front-back test all come back in one read-back, and
+// are then taken in their order.
+static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecord* record) {
+    BeginGpuPart(GpuCapture);
+    const int kept = ElephantLayers(pose.frame, record);
+    CollisionScissorOn = CollisionCameraFitted;
+    std::memcpy(CollisionScissor, NearHouseOfTest.rect, sizeof(CollisionScissor));
+    record->rectPixels = static_cast<long long>(NearHouseOfTest.rect[2]) * NearHouseOfTest.rect[3];
+    record->passes += CaptureHouse(kept);
+    EndGpuPart();
+
+    BeginGpuPart(GpuChecks);
+    record->passes += IssueTwoLayerChecks(kept);
+    EndGpuPart();
+
+    TwoLayerChecks checks;
+    std::string why;
+    ++record->waits;
+    if (!ReadTwoLayerChecks(&checks, &why)) return Failed(record, why);
+    // A point whose centre pixel lies inside the layer covers that pixel in both house layers,
+    // and every covered pixel had a ball for the front-back pass: where either is missing, a
+    // pass did not draw, and its silence must not read as "apart".
+    if (NearHouseOfTest.pointsSurelyInView > 0 &&
+        (!checks.houseFrontCovers || !checks.houseBackCovers)) {
+        return Failed(record, "the house's capture drew none of the near points it must show");
+    }
+    if (checks.houseFrontCovers && !checks.frontBackDrew) {
+        return Failed(record, "the front-back test saw none of the near points");
+    }
+    if (checks.frontChecker) return Decided(record, TwoLayerContact, StageFrontChecker);
+    if (checks.frontRejector) return Decided(record, TwoLayerSeparated, StageFrontRejector);
+    if (checks.backChecker) return Decided(record, TwoLayerContact, StageBackChecker);
+    if (checks.backRejector) return Decided(record, TwoLayerSeparated, StageBackRejector);
+    if (checks.frontBack) return Decided(record, TwoLayerSeparated, StageFrontBack);
+    return Decided(record, TwoLayerUndecided, StageFull);
+}
+
+// The collision passes draw into float layers, whose values colour clamping would cut.
+static void BeginCollisionPasses() {
+    // Errors left by whatever ran before belong to it, not to this test.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    SetColorClamping(GL_FALSE);
 }
 
 // What the display expects to find; viewport, draw buffers and depth function it sets itself.
 static void RestoreDisplayState() {
+    CollisionScissorOn = false;
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
@@ -83,52 +153,74 @@ static void RestoreDisplayState() {
     glBindVertexArray(0);
     SelectProgram(0);
     SetColorClamping(GL_TRUE);
-    glEnable(GL_ALPHA_TEST);
-    glFinish();
 }
 
-bool PrepareCollisionCamera() {
-    if (CollisionCameraFitted) {
-        // The camera follows the elephant: every test has a view of its own.
-        ViewDirty = false;
-        PlaceCollisionCamera();
-        return true;
+// Any GL error during the test means some pass may not have drawn what it should have.
+static void TakeGLErrors(CollisionTestRecord* record) {
+    GLenum first = GL_NO_ERROR;
+    int count = 0;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (count++ == 0) first = e;
+        if (count > 64) break;  // a lost context repeats its error forever
     }
-    if (!ViewDirty) return false;
-    ViewDirty = false;
-    SetCollisionViewUniforms();
-    return true;
+    if (count == 0) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d GL error(s), the first 0x%04x", count,
+                  static_cast<unsigned>(first));
+    Failed(record, text);
 }
 
-bool RunCollisionTest() {
+CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     const auto start = std::chrono::steady_clock::now();
-    LastCollisionTest = CollisionTestRecord();
-    bool answer = false;
-    SetColorClamping(GL_FALSE);
-    glDisable(GL_ALPHA_TEST);
-    LastCollisionTest.viewUploaded = PrepareCollisionCamera();
-    LastCollisionTest.housePoints = CollisionHousePoints();
-    // Points beyond the box cannot come within the tolerance: with none inside, no pass runs.
-    const TwoLayerResult result = LastCollisionTest.housePoints == 0
-                                      ? Decided(TwoLayerSeparated, StageNothingNear)
-                                      : TwoLayerTest();
+    CollisionTestRecord record;
+    ReadBackMs = 0.0;
+    BeginCollisionPasses();
+    record.viewUploaded = PrepareCollisionCamera(pose);
+    record.housePoints = NearHouseOfTest.points;
+    // Points beyond the box, or outside the fitted camera's view of it, cannot come within the
+    // tolerance: with none left, no pass runs.
+    const TwoLayerResult result = record.housePoints == 0 || NearHouseOfTest.pointsInView == 0
+                                      ? Decided(&record, TwoLayerSeparated, StageNothingNear)
+                                      : TwoLayerTest(pose, &record);
     if (result == TwoLayerContact) {
-        answer = true;
-    } else if (result == TwoLayerSeparated) {
-        answer = false;
-    } else {
-        answer = FullTest();
-        LastCollisionTest.stage = LastFullTest.capped ? StageFullCap : StageFull;
-        LastCollisionTest.elephPeels = LastFullTest.elephPeels;
-        LastCollisionTest.hhPeels = LastFullTest.hhPeels;
+        record.answer = true;
+    } else if (result == TwoLayerUndecided) {
+        BeginGpuPart(GpuFull);
+        record.answer = FullTest();
+        EndGpuPart();
+        record.stage = LastFullTest.capped ? StageFullCap : StageFull;
+        record.elephPeels = LastFullTest.elephPeels;
+        record.hhPeels = LastFullTest.hhPeels;
+        record.passes += LastFullTest.passes;
+        record.waits += LastFullTest.waits;
+        if (LastFullTest.error) Failed(&record, LastFullTest.errorText);
     }
+    double gpu[GpuPartCount];
+    ReadGpuParts(gpu);
+    record.gpu.capture = gpu[GpuCapture];
+    record.gpu.checks = gpu[GpuChecks];
+    record.gpu.full = gpu[GpuFull];
+    TakeGLErrors(&record);
     RestoreDisplayState();
 
+    if (record.error) {
+        record.answer = false;
+        record.stage = StageError;
+        std::fprintf(stderr, "collision test of frame %d failed, no answer: %s\n", pose.frame,
+                     record.errorText.c_str());
+    }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TotalTestTime += ms;
     ++TestCount;
-    LastCollisionTest.answer = answer;
-    LastCollisionTest.wallMs = ms;
-    return answer;
+    record.wallMs = ms;
+    record.waitMs = ReadBackMs;
+    return record;
+}
+
+void InitCollisionDetection() {
+    DetectGpuTimers();
+    BeginCollisionPasses();
+    KeepAllElephLayers();
+    RestoreDisplayState();
 }

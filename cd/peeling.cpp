@@ -37,17 +37,10 @@ static GLenum PeelSlot(int obj, int layer) {
 }
 
 // The six passes of one peel of obj; the visibility program's uniforms are set by the caller.
-static void PeelPasses(const PassState& visibility, int obj, int layer, bool& done) {
+// Whether the peel found a layer is read later, from its finished slot (PeelChecks).
+static void PeelPasses(const PassState& visibility, int obj, int layer) {
     ApplyPass(visibility);
-    // Counted: no fragment means the model has no further layer.
-    StartTimer();
-    const GLuint samples = CountSamples(obj);
-    if (SyncTiming) glFinish();
-    const double t1 = ElapsedMs();
-    if (samples == 0) {
-        done = true;
-        return;
-    }
+    const double t1 = TimedDraw(obj);
 
     ApplyPass(PeelMarks);
     SetUniformInt("FrontLyr", 0);
@@ -72,6 +65,7 @@ static void PeelPasses(const PassState& visibility, int obj, int layer, bool& do
     SetUniformInt("Accm1", 2);
     SetUniformInt("Accm2", 3);
     const double t6 = TimedDraw(QuadObject);
+    LastFullTest.passes += 6;
 
     if (LogEnabled && SyncTiming) {
         TimeLog << "full Obj=" << obj << ": " << t1 << " " << t2 << " " << t3 << " " << t4 << " "
@@ -80,7 +74,7 @@ static void PeelPasses(const PassState& visibility, int obj, int layer, bool& do
     }
 }
 
-void PeelLayer(int obj, int layer, bool& done, int lyrA, int lyrB) {
+void PeelLayer(int obj, int layer, int lyrA, int lyrB) {
     for (GLuint program : {VisFullProgram, LyrFullProgram, BackFullProgram, BlenderFullProgram}) {
         SelectProgram(program);
         SetUniformInt("obj", obj);
@@ -95,32 +89,41 @@ void PeelLayer(int obj, int layer, bool& done, int lyrA, int lyrB) {
     } else if (layer > 0) {
         SetUniformInt("PrevLyr", layer % 2 == 0 ? 5 : 4);
     }
-    PeelPasses(PeelVis, obj, layer, done);
+    PeelPasses(PeelVis, obj, layer);
 }
 
 // No object numbers are set: the later programs keep the "obj" set last.
-void PeelHHLayer(int layer, bool& done) {
+void PeelHHLayer(int layer) {
     SelectProgram(Vis2FullProgram);
     SetUniformInt("UseTexture", layer == 0 ? 0 : 1);
     SetUniformInt("PrevLyr", 6);
-    PeelPasses(PeelVisHouseOnly, HHObject, layer, done);
+    PeelPasses(PeelVisHouseOnly, HHObject, layer);
+}
+
+// The checks of what the peels so far left in slots 4 to 6: the full test's one wait per step.
+static bool Check(PeelChecks* checks) {
+    LastFullTest.passes += IssuePeelChecks();
+    ++LastFullTest.waits;
+    if (ReadPeelChecks(checks, &LastFullTest.errorText)) return true;
+    LastFullTest.error = true;
+    return false;
 }
 
 // Counted peels, so that no walk can run away.
-static bool ElephPeel(int layer, bool& done) {
+static bool ElephPeel(int layer) {
     if (LastFullTest.elephPeels >= MaxPeelsPerModel) return false;
     ++LastFullTest.elephPeels;
-    PeelLayer(ElephObject, layer, done, 0, 0);
+    PeelLayer(ElephObject, layer, 0, 0);
     return true;
 }
 
-static bool HousePeel(int layer, bool& done, int lyrA, int lyrB, bool houseOnly) {
+static bool HousePeel(int layer, int lyrA, int lyrB, bool houseOnly) {
     if (LastFullTest.hhPeels >= MaxPeelsPerModel) return false;
     ++LastFullTest.hhPeels;
     if (houseOnly) {
-        PeelHHLayer(layer, done);
+        PeelHHLayer(layer);
     } else {
-        PeelLayer(HHObject, layer, done, lyrA, lyrB);
+        PeelLayer(HHObject, layer, lyrA, lyrB);
     }
     return true;
 }
@@ -130,36 +133,37 @@ static bool CappedAnswer() {
     return true;
 }
 
+// An elephant peel that finds no layer leaves its slot empty, a house peel likewise slot 6: a
+// check after each peel (one read-back) tells whether the model went on, and whether the pair
+// touched.
 bool FullTest() {
     LastFullTest = FullTestRecord();
-    bool collided = false;
-    bool elephDone = false;
-    ElephPeel(0, elephDone);
-    ElephPeel(1, elephDone);
-    int k = 2;
-
-    if (elephDone) {
-        bool hhDone = false;
-        for (int i = 0; !collided; ++i) {
-            if (!HousePeel(i, hhDone, 0, 0, true)) return CappedAnswer();
-            if (hhDone) break;
-            if (RunChecker(4, 6)) collided = true;
+    PeelChecks checks;
+    ElephPeel(0);
+    ElephPeel(1);
+    if (!Check(&checks)) return false;
+    if (!checks.coversA || !checks.coversB) {
+        // One elephant layer (or none): the house alone, against slot 4.
+        for (int i = 0;; ++i) {
+            if (!HousePeel(i, 0, 0, true)) return CappedAnswer();
+            if (!Check(&checks)) return false;
+            if (!checks.coversHouse) return false;
+            if (checks.touchA) return true;
         }
-        return collided;
     }
 
-    for (;;) {
-        bool hhDone = false;
+    for (int k = 2;; ++k) {
         const int lyrA = k % 2 == 0 ? 4 : 5;
         const int lyrB = k % 2 == 0 ? 5 : 4;
         for (int i = 0;; ++i) {
-            if (collided) return true;
-            if (!HousePeel(i, hhDone, lyrA, lyrB, false)) return CappedAnswer();
-            if (hhDone) break;
-            if (RunChecker(4, 6) || RunChecker(5, 6)) collided = true;
+            if (!HousePeel(i, lyrA, lyrB, false)) return CappedAnswer();
+            if (!Check(&checks)) return false;
+            if (!checks.coversHouse) break;
+            if (checks.touchA || checks.touchB) return true;
         }
-        if (!ElephPeel(k, elephDone)) return CappedAnswer();
-        if (elephDone) return false;
-        ++k;
+        if (!ElephPeel(k)) return CappedAnswer();
+        // Nothing of the elephant left behind its last layer: nothing left to touch.
+        if (!Check(&checks)) return false;
+        if (!(k % 2 == 0 ? checks.coversA : checks.coversB)) return false;
     }
 }

@@ -3,6 +3,8 @@
 // out of layers.
 #pragma once
 
+#include <string>
+
 // Peels of one model allowed in one FullTest; a walk that would need more answers true.
 constexpr int MaxPeelsPerModel = 64;
 
@@ -12,15 +14,20 @@ struct FullTestRecord {
     int elephPeels = 0;
     int hhPeels = 0;
     bool capped = false;
+    int passes = 0;      // passes issued
+    int waits = 0;       // read-backs of the peel checks
+    bool error = false;  // a check found pixels its pass did not reach: no answer
+    std::string errorText;
 };
 extern FullTestRecord LastFullTest;
 
-// True when contact was seen (or the cap was reached: contact not ruled out).
+// True when contact was seen (or the cap was reached: contact not ruled out); false with
+// LastFullTest.error set when a check could not be trusted.
 bool FullTest();
 
-// Layer number `layer` of object obj into its slot (Eleph: 4 even, 5 odd; HH: 6); sets done,
-// and does nothing more, when the model has no fragment left there. lyrA and lyrB are the
-// slots of the elephant's older and newer current layers, used for the house only.
-void PeelLayer(int obj, int layer, bool& done, int lyrA, int lyrB);
+// Layer number `layer` of object obj into its slot (Eleph: 4 even, 5 odd; HH: 6), left empty
+// when the model has no fragment left there. lyrA and lyrB are the slots of the elephant's
+// older and newer current layers, used for the house only.
+void PeelLayer(int obj, int layer, int lyrA, int lyrB);
 // The house alone, against the elephant's single layer: no object numbers are set.
-void PeelHHLayer(int layer, bool& done);
+void PeelHHLayer(int layer);

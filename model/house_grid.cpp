@@ -78,6 +78,10 @@ void BuildHouseGrid(const std::vector<float>& positions, const std::vector<float
     std::vector<uint32_t> next(grid->cellStart.begin(), grid->cellStart.end() - 1);
     grid->indices.resize(n);
     for (size_t i = 0; i < n; ++i) grid->indices[next[cellOfPoint[i]]++] = static_cast<uint32_t>(i);
+    grid->points.resize(3 * n);
+    for (size_t k = 0; k < n; ++k) {
+        for (int a = 0; a < 3; ++a) grid->points[3 * k + a] = positions[3 * grid->indices[k] + a];
+    }
 }
 
 int HouseGridRanges(const HouseGrid& grid, const float boxMin[3], const float boxMax[3],

@@ -18,6 +18,9 @@ struct HouseGrid {
     // (cell count + 1 entries).
     std::vector<uint32_t> cellStart;
     std::vector<uint32_t> indices;  // every point index once, by cell, file order within a cell
+    // The points' positions in the order of indices (x, y, z each): a run of indices is a run
+    // here too, so what a pass will draw can be measured without the streams.
+    std::vector<float> points;
 };
 
 // A run of the sorted indices: indices[first] .. indices[first + count - 1].

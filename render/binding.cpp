@@ -4,57 +4,62 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "render/near_house.h"
+#include "render/programs.h"
 #include "render/render_state.h"
 #include "render/targets.h"
 
-// A stream the program does not read (location -1) is left out: the GL would only raise
-// GL_INVALID_VALUE for it and change nothing.
-static void BindFloatStream(GLuint buffer, const char* name, int components) {
+// Every program has its streams at the same locations (LoadProgram binds them), so a stream
+// that the current program does not read is simply never fetched.
+static void BindFloatStream(GLuint buffer, GLuint location, int components) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLint location = glGetAttribLocation(ActiveProgram, name);
-    if (location < 0) return;
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(location);
 }
 
 void BindHHAttributes() {
     glBindVertexArray(HHVao);
-    BindFloatStream(HHBuffers[0], "in_position", 3);
-    BindFloatStream(HHBuffers[1], "color", 4);
-    BindFloatStream(HHBuffers[2], "nvec", 3);
-    BindFloatStream(HHBuffers[3], "SplatRad", 1);
-    BindFloatStream(HHBuffers[4], "Vind", 1);
+    BindFloatStream(HHBuffers[0], AttribPosition, 3);
+    BindFloatStream(HHBuffers[1], AttribColor, 4);
+    BindFloatStream(HHBuffers[2], AttribNormal, 3);
+    BindFloatStream(HHBuffers[3], AttribSplatRadius, 1);
+    BindFloatStream(HHBuffers[4], AttribVertexId, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
 }
 
 void SetIdentityModelMatrix() {
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, identity);
+    glUniformMatrix4fv(UniformLocation("model_matrix"), 1, GL_FALSE, identity);
 }
 
-void BindElephAttributes() {
+static void BindElephFrame(int frame) {
     glBindVertexArray(ElephVao);
-    const GLuint* pair = ElephFrameBuffers[ElephFrame - 1];
-    BindFloatStream(pair[0], "in_position", 3);
-    BindFloatStream(pair[1], "nvec", 3);
-    BindFloatStream(ElephRadiusBuffer, "SplatRad", 1);
+    const GLuint* pair = ElephFrameBuffers[frame - 1];
+    BindFloatStream(pair[0], AttribPosition, 3);
+    BindFloatStream(pair[1], AttribNormal, 3);
+    BindFloatStream(ElephRadiusBuffer, AttribSplatRadius, 1);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ElephElementBuffer);
 }
 
+void BindElephAttributes() {
+    BindElephFrame(ElephFrame);
+}
+
 void BindElephWithModel() {
-    glBindVertexArray(ElephVao);
-    BindElephAttributes();
-    float model[16];
-    for (int i = 0; i < 16; ++i) model[i] = ElephModelMatrix[i];
-    glUniformMatrix4fv(glGetUniformLocation(ActiveProgram, "model_matrix"), 1, GL_FALSE, model);
+    BindElephFrame(ElephFrame);
+    glUniformMatrix4fv(UniformLocation("model_matrix"), 1, GL_FALSE, ElephModelMatrix);
 }
 
 // Under the fitted camera the elephant's layers come from its faces (exact outline), so a house
 // ball reaches sideways as far as the tolerance: a point beside the outline within it still
 // meets the elephant's pixels. The display camera's splats keep their radius.
-static float BallScale(int obj) {
-    if (obj != HHObject || !CollisionCameraFitted || HHMaxSplatRadius <= 0.0f) return 1.0f;
+float HouseBallScale() {
+    if (!CollisionCameraFitted || HHMaxSplatRadius <= 0.0f) return 1.0f;
     return std::max(1.0f, CheckerRatio / HHMaxSplatRadius);
+}
+
+static float BallScale(int obj) {
+    return obj == HHObject ? HouseBallScale() : 1.0f;
 }
 
 void BindModel(int obj) {
@@ -64,7 +69,7 @@ void BindModel(int obj) {
     } else {
         BindElephWithModel();
     }
-    glUniform1f(glGetUniformLocation(ActiveProgram, "ball_scale"), BallScale(obj));
+    SetUniformFloat("ball_scale", BallScale(obj));
 }
 
 int ModelPointCount(int obj) {
@@ -101,16 +106,30 @@ int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
     return total;
 }
 
-void DrawCollisionObject(int obj) {
-    if (obj == HHObject && CollisionCameraFitted) {
-        DrawHHNear(CollisionHouseBoxMin, CollisionHouseBoxMax);
-    } else {
-        DrawObject(obj);
+void BindCollisionModel(int obj) {
+    if (obj == HHObject) {
+        BindModel(HHObject);
+        return;
     }
+    BindElephFrame(CollisionElephFrame);
+    glUniformMatrix4fv(UniformLocation("model_matrix"), 1, GL_FALSE, CollisionElephModel);
+    SetUniformFloat("ball_scale", BallScale(obj));
 }
 
-int CollisionHousePoints() {
-    if (!CollisionCameraFitted) return HHPointCount;
-    std::vector<HouseGridRange> ranges;
-    return HouseGridRanges(HHGrid, CollisionHouseBoxMin, CollisionHouseBoxMax, &ranges);
+void DrawCollisionObject(int obj) {
+    if (obj == QuadObject) {
+        DrawScreenQuad();
+        return;
+    }
+    BindCollisionModel(obj);
+    if (obj == ElephObject || !CollisionCameraFitted) {
+        glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
+        return;
+    }
+    const NearHouse& near = NearHouseOfTest;
+    if (near.counts.empty()) return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    glMultiDrawElements(GL_POINTS, near.counts.data(), GL_UNSIGNED_INT, near.offsets.data(),
+                        static_cast<GLsizei>(near.counts.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
 }

@@ -31,8 +31,13 @@ void DrawObject(int obj);
 // cell draws nothing and returns 0. HHVao keeps HHBuffers[5] as its element buffer.
 int DrawHHNear(const float boxMin[3], const float boxMax[3]);
 
+// The share of "SplatRad" that the house's collision balls have (sent as "ball_scale"): under
+// the fitted camera they reach sideways as far as the tolerance.
+float HouseBallScale();
+// BindModel for a collision pass: the elephant in the tested pose (CollisionElephFrame,
+// CollisionElephModel).
+void BindCollisionModel(int obj);
 // What a collision pass draws of a model: with the fitted collision camera only the house
-// points near the elephant (DrawHHNear of CollisionHouseBoxMin/Max), else DrawObject.
+// points near the elephant (NearHouseOfTest), the elephant in the tested pose; the screen
+// quad for QuadObject.
 void DrawCollisionObject(int obj);
-// The number of house points a collision pass draws for the current collision camera.
-int CollisionHousePoints();

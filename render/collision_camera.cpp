@@ -6,6 +6,7 @@
 
 #include "model/model_state.h"
 #include "render/camera.h"
+#include "render/near_house.h"
 #include "render/render_state.h"
 
 // The elephant's box in its rigid frame: model box times the scale, grown by the margin.
@@ -75,9 +76,14 @@ void FitCollisionCamera() {
     KeepSpan = farSide * std::sqrt(1.0f + tanX * tanX + tanY * tanY) - nearSide;
 }
 
-void PlaceCollisionCamera() {
-    if (!CollisionCameraFitted) return;
-    const glm::mat4 pose = MatrixFromArray(ElephModelMatrix);
+void PlaceCollisionCamera(int frame, const float model[16]) {
+    CollisionElephFrame = frame;
+    std::copy(model, model + 16, CollisionElephModel);
+    if (!CollisionCameraFitted) {
+        SelectNearHouse();
+        return;
+    }
+    const glm::mat4 pose = MatrixFromArray(model);
     const float scale = PoseScale(pose);
     glm::mat4 rigid = pose;
     for (int c = 0; c < 3; ++c) rigid[c] = pose[c] / scale;
@@ -85,7 +91,7 @@ void PlaceCollisionCamera() {
     MatrixToArray(view, CollisionViewMatrix);
 
     glm::vec3 boxLow, boxHigh;
-    GrownBox(ElephFrameBoundsMin[ElephFrame - 1], ElephFrameBoundsMax[ElephFrame - 1], scale,
+    GrownBox(ElephFrameBoundsMin[frame - 1], ElephFrameBoundsMax[frame - 1], scale,
              boxLow, boxHigh);
     glm::vec3 worldLow(INFINITY), worldHigh(-INFINITY);
     for (int corner = 0; corner < 8; ++corner) {
@@ -100,4 +106,5 @@ void PlaceCollisionCamera() {
         CollisionHouseBoxMax[a] = worldHigh[a];
     }
     SetCollisionViewUniforms();
+    SelectNearHouse();
 }

@@ -15,7 +15,8 @@ constexpr float CollisionPixelSpan = 0.01f;
 // are loaded and before CreateRenderTargets and SetSizeUniforms.
 void FitCollisionCamera();
 
-// Fitted camera: CollisionViewMatrix for ElephModelMatrix and CollisionHouseBoxMin/Max for
-// ElephFrame, and both collision matrices to the collision programs. The view camera has
-// nothing to place: its passes draw the whole house through the display's view.
-void PlaceCollisionCamera();
+// The pose a test draws (CollisionElephFrame, CollisionElephModel) and the house points it
+// needs (SelectNearHouse); with the fitted camera also CollisionViewMatrix for the model
+// matrix and CollisionHouseBoxMin/Max for the frame, and both collision matrices to the
+// collision programs. The view camera's passes draw the whole house through the display's view.
+void PlaceCollisionCamera(int frame, const float model[16]);

@@ -69,7 +69,6 @@ static void ElephNormaliseStep() {
     SetUniformInt("DptTex", LayerUnit(ElephNorm, 4));
     SetUniformInt("NormalTex", LayerUnit(ElephNorm, 5));
     DrawScreenQuad();
-    glFinish();
 }
 
 // The layers are read by the window pixel's place in the window, so the picture fills the
@@ -84,7 +83,6 @@ static void MergeStep() {
     SetUniformInt("WindowWidth", WindowWidth);
     SetUniformInt("WindowHeight", WindowHeight);
     DrawScreenQuad();
-    glFinish();
 }
 
 const DisplayStep DisplaySteps[DisplayStepCount] = {

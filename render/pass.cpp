@@ -6,10 +6,20 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
+// A core profile clamps no vertex or fragment colours (and has no switch for them); only the
+// read clamp exists there.
 void SetColorClamping(GLboolean on) {
     glClampColor(GL_CLAMP_READ_COLOR, on);
+    if (CoreProfile) return;
     glClampColor(GL_CLAMP_VERTEX_COLOR, on);
     glClampColor(GL_CLAMP_FRAGMENT_COLOR, on);
+}
+
+void DetectContextProfile() {
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    // GL 3.0 and 3.1 have no profile mask: both are full contexts.
+    CoreProfile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
 }
 
 static bool BarrierIsNv = false;  // only the NV form is offered
@@ -71,13 +81,15 @@ int LayerUnit(const PassState& pass, int layer) {
 }
 
 static bool IsCollisionTarget(PassTarget target) {
-    return target == TargetCollision || target == TargetCollisionCount || target == TargetKept;
+    return target == TargetCollision || target == TargetCollisionCount || target == TargetKept ||
+           target == TargetDecision;
 }
 
 // The set of layers a pass draws into and reads from: the collision passes' or the display's.
 struct LayerSet {
     GLuint fbo;
     const GLuint* textures;
+    GLuint decision;  // attachment 7: the checks' target (collision set only)
     GLuint countFbo;
     GLuint countTexture;
     int width;
@@ -86,10 +98,10 @@ struct LayerSet {
 
 static LayerSet PassLayerSet(const PassState& pass) {
     if (IsCollisionTarget(pass.target)) {
-        return {CollisionFbo,          CollisionTextures,   CollisionCountFbo,
+        return {CollisionFbo,          CollisionTextures,   DecisionTexture,     CollisionCountFbo,
                 CollisionCountTexture, CollisionLayerWidth, CollisionLayerHeight};
     }
-    return {SceneFbo, SceneTextures, CountFbo, CountTexture, LayerWidth, LayerHeight};
+    return {SceneFbo, SceneTextures, 0, CountFbo, CountTexture, LayerWidth, LayerHeight};
 }
 
 // Units 0 to 6 sample the set's float layers and unit 7 its mark layer, so the programs name
@@ -108,12 +120,12 @@ static void BindLayerUnits(const LayerSet& set) {
 // reading it is an ordinary read of an earlier draw's result on every GL.
 static void AttachOnlyDrawBuffers(const PassState& pass, const LayerSet& set) {
     const int count = DrawBufferCount(pass);
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < 8; ++k) {
         const GLenum attachment = GL_COLOR_ATTACHMENT0 + k;
         bool drawn = false;
         for (int i = 0; i < count; ++i) drawn = drawn || pass.drawBuffers[i] == attachment;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D,
-                               drawn ? set.textures[k] : 0, 0);
+        const GLuint texture = k < 7 ? set.textures[k] : set.decision;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, drawn ? texture : 0, 0);
     }
 }
 
@@ -132,6 +144,9 @@ static void BindPassTarget(const PassState& pass, const LayerSet& set) {
             break;
         case TargetKept:
             glBindFramebuffer(GL_FRAMEBUFFER, KeptFbo);
+            break;
+        case TargetDecision:
+            glBindFramebuffer(GL_FRAMEBUFFER, DecisionFbo);
             break;
         case TargetHouse:
             glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
@@ -169,11 +184,13 @@ static void ClearPassBuffers(const PassState& pass) {
     glDepthMask(GL_TRUE);
     if (pass.clearColor) {
         if (pass.target == TargetCount || pass.target == TargetCollisionCount) {
-            glClearColorIuiEXT(0, 0, 0, 0);
+            // An integer layer is cleared by value: the float clear colour would be undefined.
+            const GLuint zero[4] = {0, 0, 0, 0};
+            glClearBufferuiv(GL_COLOR, 0, zero);
         } else {
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
         }
-        bits |= GL_COLOR_BUFFER_BIT;
     }
     if (pass.clearDepth != NoDepthClear) {
         glClearDepth(pass.clearDepth);
@@ -188,8 +205,20 @@ static GLboolean Writes(const char* mask, char channel) {
     return std::strchr(mask, channel) != nullptr ? GL_TRUE : GL_FALSE;
 }
 
+// The collision passes of a test touch only CollisionScissor; every other pass the whole target.
+static void SetPassScissor(const PassState& pass) {
+    if (IsCollisionTarget(pass.target) && pass.target != TargetKept && CollisionScissorOn) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(CollisionScissor[0], CollisionScissor[1], CollisionScissor[2],
+                  CollisionScissor[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
 void ApplyPass(const PassState& pass) {
     SelectProgram(*pass.program);
+    SetPassScissor(pass);
     const LayerSet set = PassLayerSet(pass);
     BindLayerUnits(set);
     BindPassTarget(pass, set);
@@ -206,7 +235,11 @@ void ApplyPass(const PassState& pass) {
                 Writes(pass.colorMask, 'b'), Writes(pass.colorMask, 'a'));
     if (pass.blend == BlendAdd) {
         glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_ONE, GL_ONE);
+    } else if (pass.blend == BlendMinMax) {
+        glEnable(GL_BLEND);
+        glBlendEquationSeparate(GL_MIN, GL_MAX);
     } else {
         glDisable(GL_BLEND);
     }

@@ -11,9 +11,11 @@
 enum PassTarget {
     TargetScene,           // SceneFbo: the display's seven float layers and depth buffer
     TargetCount,           // CountFbo: the display's unsigned-integer mark layer
-    TargetCollision,       // CollisionFbo: the collision passes' float layers and depth buffer
+    TargetCollision,       // CollisionFbo: the collision passes' float layers and depth buffer,
+                           // and DecisionTexture as attachment 7
     TargetCollisionCount,  // CollisionCountFbo: their mark layer
     TargetKept,            // KeptFbo: a kept elephant layer, which the caller attaches
+    TargetDecision,        // DecisionFbo: the checking passes' findings
     TargetHouse,           // HouseFbo: the house's kept layers
     TargetWindow           // the window's back buffer
 };
@@ -27,6 +29,7 @@ enum PassDepth {
 enum PassBlend {
     BlendOff,
     BlendAdd,     // GL_ONE, GL_ONE: sums of the splats
+    BlendMinMax,  // red, green, blue keep the least value drawn, alpha the largest
     BlendLogicOr  // integer marks merged by bitwise OR
 };
 
@@ -56,7 +59,8 @@ struct PassState {
     PassOwnRead ownRead;    //
 };
 
-// Makes the pass's program current, binds its target with the viewport of that target
+// Makes the pass's program current, limits a collision pass to CollisionScissor while
+// CollisionScissorOn (clears included), binds its target with the viewport of that target
 // (LayerWidth x LayerHeight, the collision layer size for the collision targets, the window's
 // size for the window), puts the float layers and the mark layer of the target's set on units
 // 0 to 7, attaches only its draw buffers, copies the layers it must not read in place, clears
@@ -73,4 +77,8 @@ void DetectTextureBarrier();
 // The pass with a different single draw buffer: for passes whose slot depends on the call.
 PassState WithDrawBuffer(PassState pass, GLenum attachment);
 
+// Colour clamping of read colours, and in a full (non-core) context of vertex and fragment
+// colours too.
 void SetColorClamping(GLboolean on);
+// Reads from the context whether it is a core profile (CoreProfile).
+void DetectContextProfile();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/model_state.h"
@@ -19,8 +20,25 @@ void SelectProgram(GLuint program) {
     glUseProgram(program);
 }
 
+// Locations never change after a link, so each is asked of the driver once per program.
+// Written only here; a handle that LoadProgram links anew starts with no entries.
+static std::unordered_map<GLuint, std::unordered_map<std::string, GLint>> UniformLocations;
+
+GLint UniformLocation(const char* name) {
+    auto& locations = UniformLocations[ActiveProgram];
+    const auto found = locations.find(name);
+    if (found != locations.end()) return found->second;
+    const GLint location = glGetUniformLocation(ActiveProgram, name);
+    locations.emplace(name, location);
+    return location;
+}
+
 void SetUniformInt(const char* name, int value) {
-    glUniform1i(glGetUniformLocation(ActiveProgram, name), value);
+    glUniform1i(UniformLocation(name), value);
+}
+
+void SetUniformFloat(const char* name, float value) {
+    glUniform1f(UniformLocation(name), value);
 }
 
 // Only a regular file has a length: seeking to the end of a directory gives a huge offset, and
@@ -100,18 +118,21 @@ static std::string ShaderText(GLenum stage, const char* source) {
     return text;
 }
 
-static void ReportProgram(GLuint program, const std::string& name) {
+static bool ReportProgram(GLuint program, const std::string& name) {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return;
+    if (ok == GL_TRUE) return true;
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
     glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
     std::fprintf(stderr, "%s: link failed\n%s\n", name.c_str(), log.data());
+    return false;
 }
 
-void LoadProgram(const char* name, const char* directory, GLuint* handle) {
+std::vector<std::string> FailedPrograms;
+
+bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     const std::string stem = ShaderDataDir + ShaderRoot + directory + name;
@@ -136,18 +157,34 @@ void LoadProgram(const char* name, const char* directory, GLuint* handle) {
     *handle = glCreateProgram();
     glAttachShader(*handle, vertexShader);
     glAttachShader(*handle, fragmentShader);
+    // Every program finds a stream at the same place, so binding a model looks nothing up.
+    glBindAttribLocation(*handle, AttribPosition, "in_position");
+    glBindAttribLocation(*handle, AttribColor, "color");
+    glBindAttribLocation(*handle, AttribNormal, "nvec");
+    glBindAttribLocation(*handle, AttribSplatRadius, "SplatRad");
+    glBindAttribLocation(*handle, AttribVertexId, "Vind");
     glLinkProgram(*handle);
-    ReportProgram(*handle, stem);
+    UniformLocations.erase(*handle);
+    // The shaders can be deleted now: the program keeps what it linked.
+    glDetachShader(*handle, vertexShader);
+    glDetachShader(*handle, fragmentShader);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    const bool linked = ReportProgram(*handle, stem);
+    if (!linked) FailedPrograms.push_back(stem);
+    return linked;
 }
 
 void BuildPrograms() {
+    FailedPrograms.clear();
     LoadProgram("Checker", "CD/checkers/", &CheckerProgram);
-    LoadProgram("Rejector", "CD/checkers/", &RejectorProgram);
     LoadProgram("Distance", "CD/checkers/", &DistanceProgram);
-    LoadProgram("FrontBack", "CD/checkers/", &FrontBackProgram);
     LoadProgram("VisFront", "CD/front/", &VisFrontProgram);
     LoadProgram("BlenderFront", "CD/front/", &BlenderFrontProgram);
     LoadProgram("NormalizerFront", "CD/front/", &NormalizerFrontProgram);
+    LoadProgram("HouseVis", "CD/front/", &HouseVisProgram);
+    LoadProgram("HouseBlend", "CD/front/", &HouseBlendProgram);
+    LoadProgram("HouseNrm", "CD/front/", &HouseNrmProgram);
     LoadProgram("VisFull", "CD/full/", &VisFullProgram);
     LoadProgram("LyrFull", "CD/full/", &LyrFullProgram);
     LoadProgram("CtrFull", "CD/full/", &CtrFullProgram);
@@ -155,6 +192,7 @@ void BuildPrograms() {
     LoadProgram("BlenderFull", "CD/full/", &BlenderFullProgram);
     LoadProgram("NormalizerFull", "CD/full/", &NormalizerFullProgram);
     LoadProgram("Vis2Full", "CD/full/", &Vis2FullProgram);
+    LoadProgram("PeelChecker", "CD/full/", &PeelCheckerProgram);
     LoadProgram("Vis", "Render/HH/", &HHVisProgram);
     LoadProgram("Blnd", "Render/HH/", &HHBlndProgram);
     LoadProgram("Nrm", "Render/HH/", &HHNrmProgram);
@@ -170,11 +208,11 @@ void BuildPrograms() {
 
 void SetRatioUniform() {
     // Every program that compares depths of the two models reads the one tolerance.
-    const GLuint programs[] = {FrontBackProgram, VisFullProgram, DistanceProgram, RejectorProgram,
-                               CheckerProgram};
+    const GLuint programs[] = {HouseBlendProgram, VisFullProgram, DistanceProgram,
+                               PeelCheckerProgram, CheckerProgram};
     for (GLuint program : programs) {
         SelectProgram(program);
-        glUniform1f(glGetUniformLocation(ActiveProgram, "ratio"), CheckerRatio);
+        SetUniformFloat("ratio", CheckerRatio);
     }
 }
 
@@ -189,11 +227,11 @@ static void SetTargetSize(const GLuint* programs, int count, int width, int heig
 }
 
 void SetSizeUniforms() {
-    const GLuint collision[] = {FrontBackProgram, VisFrontProgram,   BlenderFrontProgram,
-                                VisFullProgram,   Vis2FullProgram,   LyrFullProgram,
-                                BackFullProgram,  BlenderFullProgram};
+    const GLuint collision[] = {HouseVisProgram,     HouseBlendProgram, VisFrontProgram,
+                                BlenderFrontProgram, VisFullProgram,    Vis2FullProgram,
+                                LyrFullProgram,      BackFullProgram,   BlenderFullProgram};
     const GLuint display[] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram};
-    SetTargetSize(collision, 8, CollisionLayerWidth, CollisionLayerHeight);
+    SetTargetSize(collision, 9, CollisionLayerWidth, CollisionLayerHeight);
     SetTargetSize(display, 4, LayerWidth, LayerHeight);
     SelectProgram(0);
 }

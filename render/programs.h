@@ -1,8 +1,11 @@
-// The GPU program set: building the 22 programs from their shader files, making one
+// The GPU program set: building the programs from their shader files, making one
 // current, and the uniforms that never change after start-up.
 #pragma once
 
 #include <GL/glew.h>
+
+#include <string>
+#include <vector>
 
 // Stores the program in ActiveProgram and makes it current; the only way programs change.
 void SelectProgram(GLuint program);
@@ -11,22 +14,37 @@ void SelectProgram(GLuint program);
 // the file is missing, unreadable, empty or not a regular file (a directory, a pipe).
 char* ReadTextFile(const char* path);
 
+// Where every program finds the model streams (bound before each link).
+constexpr GLuint AttribPosition = 0;     // "in_position"
+constexpr GLuint AttribColor = 1;        // "color"
+constexpr GLuint AttribNormal = 2;       // "nvec"
+constexpr GLuint AttribSplatRadius = 3;  // "SplatRad"
+constexpr GLuint AttribVertexId = 4;     // "Vind"
+
 // Builds ShaderDataDir + "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its
 // stage's common source joined in (JoinShaderSource), into one program stored in *handle.
-// Compile and link failures are reported on standard error; start-up goes on.
-void LoadProgram(const char* name, const char* directory, GLuint* handle);
+// Compile and link failures are reported on standard error, and the program's path stem is
+// added to FailedPrograms; returns whether it linked.
+bool LoadProgram(const char* name, const char* directory, GLuint* handle);
 
-// The 25 LoadProgram calls in build order.
+// Path stems of the programs that failed to link since BuildPrograms began (written by
+// LoadProgram; BuildPrograms clears it).
+extern std::vector<std::string> FailedPrograms;
+
+// The LoadProgram calls in build order.
 void BuildPrograms();
 
-// "ratio" = CheckerRatio in every program that reads the depth tolerance: FrontBackProgram,
-// VisFullProgram, DistanceProgram, RejectorProgram, CheckerProgram (left current).
+// "ratio" = CheckerRatio in every program that reads the depth tolerance: HouseBlendProgram,
+// VisFullProgram, DistanceProgram, PeelCheckerProgram, CheckerProgram (left current).
 void SetRatioUniform();
 
-// "WidthV", "HeightV", "WidthF", "HeightF" in the twelve model-drawing programs that need
-// them: the collision layer size in the eight collision programs, the layer size in the four
-// display programs; then no program is current.
+// "WidthV", "HeightV", "WidthF", "HeightF" in the model-drawing programs that need them: the
+// collision layer size in the nine collision programs, the layer size in the four display
+// programs; then no program is current.
 void SetSizeUniforms();
 
-// Sets an integer (or sampler) uniform of ActiveProgram, looked up by name now.
+// The location of a uniform of ActiveProgram, asked of the driver once per program and name.
+GLint UniformLocation(const char* name);
+// Set a uniform of ActiveProgram by name (an integer or sampler, a float).
 void SetUniformInt(const char* name, int value);
+void SetUniformFloat(const char* name, float value);

@@ -2,7 +2,8 @@
 // pass draws with, and what the display shows. Write rules, one per group:
 // - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
 // - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
-// - TextureBarrierOffered: InitScene, from the context (tests clear it to take the copy path).
+// - TextureBarrierOffered, CoreProfile: InitScene, from the context (tests clear the first to
+//   take the copy path).
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
 // - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... HouseTextures: CreateRenderTargets.
 // - HouseLayersKept: set by DisplayFrame when it has drawn the house; cleared by whatever
@@ -11,7 +12,8 @@
 //   setting; tests and benchmarks may turn it off to compare.
 // - CollisionLayerWidth, CollisionLayerHeight, CollisionProjectionMatrix,
 //   CollisionEyeFromElephant: FitCollisionCamera, once before CreateRenderTargets.
-//   CollisionViewMatrix, CollisionHouseBoxMin/Max: PlaceCollisionCamera, before each test.
+//   CollisionViewMatrix, CollisionHouseBoxMin/Max, CollisionElephFrame, CollisionElephModel:
+//   PlaceCollisionCamera, before each test.
 //   Collision targets: CreateRenderTargets.
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
@@ -49,6 +51,14 @@ extern int LayerHeight;
 // The context can order a draw's texture reads after the previous draws' writes to the same
 // texels (GL 4.5, ARB_texture_barrier or NV_texture_barrier).
 extern bool TextureBarrierOffered;
+// The context is a core profile: no fixed-function colour clamping, point sprites or alpha test.
+extern bool CoreProfile;
+
+// The layer rectangle (x, y, width, height) that the passes of a collision test draw into and
+// read from, while CollisionScissorOn: the pixels that the near house points' balls can cover.
+// Written by RunCollisionTest only, for the span of one test.
+extern int CollisionScissor[4];
+extern bool CollisionScissorOn;
 
 #ifndef LAYERCD_COLLISION_FITTED
 #define LAYERCD_COLLISION_FITTED 1
@@ -76,14 +86,19 @@ extern float CollisionViewMatrix[16];
 // and grown by the collision margin. Points outside it are never drawn by a collision pass.
 extern float CollisionHouseBoxMin[3];
 extern float CollisionHouseBoxMax[3];
+// The elephant's pose that the collision passes of a test draw (frame 1 to 48, model matrix).
+extern int CollisionElephFrame;
+extern float CollisionElephModel[16];
 
 extern GLuint ActiveProgram;
 
 // One program per shader pair.
 extern GLuint CheckerProgram;
-extern GLuint RejectorProgram;
+extern GLuint PeelCheckerProgram;
 extern GLuint DistanceProgram;
-extern GLuint FrontBackProgram;
+extern GLuint HouseVisProgram;
+extern GLuint HouseBlendProgram;
+extern GLuint HouseNrmProgram;
 extern GLuint VisFrontProgram;
 extern GLuint BlenderFrontProgram;
 extern GLuint NormalizerFrontProgram;
@@ -121,10 +136,16 @@ extern GLuint CollisionTextures[7];
 extern GLuint CollisionDepthBuffer;
 extern GLuint CollisionCountFbo;
 extern GLuint CollisionCountTexture;
+// The findings of the collision test's checking passes, as bits per pixel (RGBA8, the collision
+// layer size), which the test reads back in one go: DecisionTexture in DecisionFbo.
+extern GLuint DecisionFbo;
+extern GLuint DecisionTexture;
 // The elephant's kept capture layers under the fitted camera (RG16, two per animation frame:
 // layer 2 * (frame - 1) the front, the next the back), drawn into through KeptFbo and sampled
 // on unit KeptUnit. Empty with the view camera.
 constexpr int KeptUnit = 12;
+// The unit DecisionTexture is created on (no program samples it).
+constexpr int DecisionUnit = 13;
 extern GLuint KeptFbo;
 extern GLuint KeptTexture;
 // The ray distances a kept layer can hold: KeepNear to KeepNear + KeepSpan (FitCollisionCamera).

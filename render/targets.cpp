@@ -1,5 +1,8 @@
 #include "render/targets.h"
 
+#include <string>
+#include <vector>
+
 #include "model/model_state.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -11,7 +14,9 @@ void CreateScreenQuad() {
     glBindVertexArray(QuadVao);
     glGenBuffers(1, &QuadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, QuadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glVertexAttribPointer(AttribPosition, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(AttribPosition);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     SelectProgram(0);
@@ -72,6 +77,19 @@ static void CreateKeptLayers() {
                  0, GL_RG, GL_UNSIGNED_SHORT, nullptr);
 }
 
+// Bits are read back exactly: an 8-bit unsigned layer, which every GL can draw into and read.
+static void CreateDecisionTarget() {
+    glGenFramebuffers(1, &DecisionFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, DecisionFbo);
+    glGenTextures(1, &DecisionTexture);
+    glActiveTexture(GL_TEXTURE0 + DecisionUnit);
+    glBindTexture(GL_TEXTURE_2D, DecisionTexture);
+    SetLayerSampling();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, CollisionLayerWidth, CollisionLayerHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, DecisionTexture, 0);
+}
+
 void CreateRenderTargets() {
     if (CollisionCameraFitted) {
         CreateLayerSet(CollisionLayerWidth, CollisionLayerHeight, &CollisionFbo, CollisionTextures,
@@ -103,17 +121,39 @@ void CreateRenderTargets() {
     for (int i = 0; i < 2; ++i) {
         CreateFloatLayer(CopyTextures[i], CopyUnit + i, GL_COLOR_ATTACHMENT0 + i);
     }
+    CreateDecisionTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+static bool Complete(GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+std::vector<std::string> IncompleteRenderTargets() {
+    std::vector<std::string> incomplete;
+    const struct {
+        const char* name;
+        GLuint fbo;
+    } targets[] = {{"SceneFbo", SceneFbo},         {"CountFbo", CountFbo},
+                   {"CollisionFbo", CollisionFbo}, {"CollisionCountFbo", CollisionCountFbo},
+                   {"HouseFbo", HouseFbo},         {"CopyFbo", CopyFbo},
+                   {"DecisionFbo", DecisionFbo}};
+    for (const auto& target : targets) {
+        if (!Complete(target.fbo)) incomplete.push_back(target.name);
+    }
+    if (KeptFbo != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, KeptFbo);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, KeptTexture, 0, 0);
+        if (!Complete(KeptFbo)) incomplete.push_back("KeptFbo");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return incomplete;
+}
+
+// Two triangles of a fan: every pixel of the target once, in every profile (quads exist only
+// in a full context).
 void DrawScreenQuad() {
     glBindVertexArray(QuadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, QuadVbo);
-    const GLint location = glGetAttribLocation(ActiveProgram, "in_position");
-    if (location >= 0) {  // a program without it draws nothing useful; -1 would be a GL error
-        glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(location);
-    }
-    glDrawArrays(GL_QUADS, 0, 4);
-    glFlush();
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }

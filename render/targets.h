@@ -2,10 +2,16 @@
 // framebuffer, and the quad every full-screen pass draws.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Seven RGBA32F layers (unit k = attachment k) and a 24-bit depth buffer in SceneFbo, one
 // RGBA32UI layer on unit 7 in CountFbo and two RGBA32F copy layers on units 8 and 9 in
 // CopyFbo, all LayerWidth x LayerHeight.
 void CreateRenderTargets();
+
+// The names of the framebuffers that the GL cannot draw into (none when all are complete).
+std::vector<std::string> IncompleteRenderTargets();
 
 // The four corners of normalised device space at depth 0.5, in QuadVao/QuadVbo.
 void CreateScreenQuad();

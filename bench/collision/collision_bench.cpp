@@ -2,7 +2,9 @@
 // Speed of RunCollisionTest per deciding stage on the poses of a pose file (as cdposes writes
 // them), with one plain draw of the house's points as the unit, measured in the same run; then
 // every pose once more through the GPU test and through the exact CPU reference (asked the
-// question of the collision camera: anywhere, or in the display's view), side by side.
+// question of the collision camera: anywhere, or in the display's view), side by side, with
+// what each test did by stage: its waits for the GPU, its passes, the layer pixels each pass
+// covered, the GPU time of its parts beside its wall time.
 // Runs in the program's working directory (shaders/ and models/) and needs an X display.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
@@ -40,14 +42,16 @@ std::map<CollisionStage, std::vector<double>> SamplesByStage;
 std::map<CollisionStage, std::vector<int>> PeelsByStage;
 std::vector<double> HouseDrawSamples;
 
-void Apply(const RefPose& pose) {
+CollisionPose Apply(const RefPose& pose) {
     const float* view = pose.hasView ? pose.view : PoseStartView;
     if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
         std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
         ViewDirty = true;
     }
-    ElephFrame = pose.frame;
-    std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
+    CollisionPose tested;
+    tested.frame = pose.frame;
+    std::memcpy(tested.model, pose.model, sizeof(tested.model));
+    return tested;
 }
 
 // The unit: the house's points once through the capture's visibility program, waited for.
@@ -88,11 +92,11 @@ void StageTests(benchmark::State& state, CollisionStage stage) {
     const std::vector<size_t>& poses = PosesByStage[stage];
     size_t next = 0;
     for (auto _ : state) {
-        Apply(Poses[poses[next++ % poses.size()]]);
-        RunCollisionTest();
-        state.SetIterationTime(LastCollisionTest.wallMs / 1000.0);
-        SamplesByStage[stage].push_back(LastCollisionTest.wallMs);
-        PeelsByStage[stage].push_back(LastCollisionTest.elephPeels + LastCollisionTest.hhPeels);
+        const CollisionTestRecord test =
+            RunCollisionTest(Apply(Poses[poses[next++ % poses.size()]]));
+        state.SetIterationTime(test.wallMs / 1000.0);
+        SamplesByStage[stage].push_back(test.wallMs);
+        PeelsByStage[stage].push_back(test.elephPeels + test.hhPeels);
     }
 }
 
@@ -108,6 +112,11 @@ double P90(std::vector<double> v) {
     const size_t at = std::min(v.size() - 1, static_cast<size_t>(0.9 * v.size()));
     std::nth_element(v.begin(), v.begin() + at, v.end());
     return v[at];
+}
+
+template <typename T>
+T Max(const std::vector<T>& v) {
+    return v.empty() ? T() : *std::max_element(v.begin(), v.end());
 }
 
 void PrintRow(const char* name, const std::vector<double>& ms, double unit) {
@@ -126,13 +135,28 @@ void CompareWithReference(double unit) {
         ComputeReferenceAnywhere(scene, frame, Poses.front().model);
     }
     std::vector<double> gpu, twoLayer, cpu;
+    // What each test did, by the stage that decided it.
+    struct StageFigures {
+        std::vector<double> wall, wait, gpuCapture, gpuChecks, gpuFull;
+        std::vector<int> waits, passes;
+        std::vector<double> rectPixels;
+    };
+    std::map<CollisionStage, StageFigures> byStage;
+    int failed = 0;
     for (const RefPose& pose : Poses) {
-        Apply(pose);
-        RunCollisionTest();
-        gpu.push_back(LastCollisionTest.wallMs);
-        if (LastCollisionTest.stage != StageFull && LastCollisionTest.stage != StageFullCap) {
-            twoLayer.push_back(LastCollisionTest.wallMs);
-        }
+        const CollisionTestRecord test = RunCollisionTest(Apply(pose));
+        failed += test.error ? 1 : 0;
+        gpu.push_back(test.wallMs);
+        if (test.stage != StageFull && test.stage != StageFullCap) twoLayer.push_back(test.wallMs);
+        StageFigures& f = byStage[test.stage];
+        f.wall.push_back(test.wallMs);
+        f.wait.push_back(test.waitMs);
+        f.waits.push_back(test.waits);
+        f.passes.push_back(test.passes);
+        f.rectPixels.push_back(static_cast<double>(test.rectPixels));
+        if (test.gpu.capture >= 0.0) f.gpuCapture.push_back(test.gpu.capture);
+        if (test.gpu.checks >= 0.0) f.gpuChecks.push_back(test.gpu.checks);
+        if (test.gpu.full >= 0.0) f.gpuFull.push_back(test.gpu.full);
         const auto start = std::chrono::steady_clock::now();
         if (CollisionCameraFitted) {
             ComputeReferenceAnywhere(scene, pose.frame, pose.model);
@@ -143,15 +167,25 @@ void CompareWithReference(double unit) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    std::printf("\n%zu poses, %s collision camera, layers %d x %d\n", Poses.size(),
+    std::printf("\n%zu poses, %s collision camera, layers %d x %d, %d tests failed\n", Poses.size(),
                 CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
-                CollisionLayerHeight);
+                CollisionLayerHeight, failed);
     std::printf("%-28s %10s %10s %10s %10s\n", "", "median ms", "p90 ms", "median u", "p90 u");
     PrintRow("GPU test, every pose", gpu, unit);
     PrintRow("GPU test, two-layer decided", twoLayer, unit);
     PrintRow("exact CPU reference", cpu, unit);
     std::printf("GPU / CPU: median %.2f, p90 %.2f\n", Median(gpu) / Median(cpu),
                 P90(gpu) / P90(cpu));
+    std::printf("\nby stage (medians; GPU ms from timer queries, - where not measured)\n");
+    std::printf("%-15s %5s %8s %8s %8s %8s %8s %6s %6s %7s %9s\n", "stage", "tests", "wall ms",
+                "wait ms", "GPU cap", "GPU chk", "GPU full", "waits", "max", "passes", "rect px");
+    auto gpuMedian = [](const std::vector<double>& v) { return v.empty() ? -1.0 : Median(v); };
+    for (const auto& [stage, f] : byStage) {
+        std::printf("%-15s %5zu %8.3f %8.3f %8.3f %8.3f %8.3f %6d %6d %7d %9.0f\n",
+                    CollisionStageName(stage), f.wall.size(), Median(f.wall), Median(f.wait),
+                    gpuMedian(f.gpuCapture), gpuMedian(f.gpuChecks), gpuMedian(f.gpuFull),
+                    Median(f.waits), Max(f.waits), Median(f.passes), Median(f.rectPixels));
+    }
 }
 
 }  // namespace
@@ -176,9 +210,7 @@ int main(int argc, char** argv) {
 
     // One pass over the poses sorts them by the stage that decides them.
     for (size_t i = 0; i < Poses.size(); ++i) {
-        Apply(Poses[i]);
-        RunCollisionTest();
-        PosesByStage[LastCollisionTest.stage].push_back(i);
+        PosesByStage[RunCollisionTest(Apply(Poses[i])).stage].push_back(i);
     }
     benchmark::RegisterBenchmark("HouseDraw", HouseDraw)
         ->UseManualTime()

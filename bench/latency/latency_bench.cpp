@@ -39,7 +39,7 @@ void StepAndDraw(benchmark::State& state) {
     int code = 1;
     for (auto _ : state) {
         StepElephant(code);
-        DisplayFrame();
+        DrawProgramFrame();
         glFinish();
         code = 3 - code;
     }
@@ -77,6 +77,7 @@ void ReportExactWalk(const char* label) {
     std::vector<double> arrival;
     for (int step = 0; step < 50; ++step) {
         WalkElephant();
+        RunPendingTest();
         const auto asked = std::chrono::steady_clock::now();
         while (!TakeCurrentExactAnswer())
             std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -42,3 +42,84 @@ bool SplatDepth(vec3 ray, out float depth, out float closeness) {
 
 // Slack for depths of the same fragment computed by two programs.
 float DepthSlack(float depth) { return 1e-4 + 1e-5 * abs(depth); }
+
+// A capture's surface: the splats that lie from the kept extreme up to BLEND_WINDOW behind it
+// (towards the model), `behind` measured that way.
+const float BLEND_WINDOW = 0.05;
+bool WithinBlendWindow(float behind, float depth) {
+    return behind >= -DepthSlack(depth) && behind <= BLEND_WINDOW;
+}
+
+// A capture's sums (w*depth, w, w*extreme) as the finished layer: r = the kept extreme depth,
+// b = the mean depth of the surface, g = 1, a = 0; all 0 where nothing was summed.
+vec4 FinishedLayer(vec4 sums) {
+    if (sums.g <= 0.0) return vec4(0.0);
+    return vec4(sums.b / sums.g, 1.0, sums.r / sums.g, 0.0);
+}
+
+// The two checks of a pair of layers at one pixel. Touching: both cover and their slabs come
+// within ratio, or either is marked inside the other model.
+bool LayersTouch(vec4 a, vec4 b) {
+    bool marked = (a.g > 0.5 && a.a >= 1.5) || (b.g > 0.5 && b.a >= 1.5);
+    bool touching = a.g > 0.5 && b.g > 0.5 && min(a.r, a.b) <= max(b.r, b.b) + ratio &&
+                    min(b.r, b.b) <= max(a.r, a.b) + ratio;
+    return marked || touching;
+}
+
+// Overlapping: both cover, and the pair does not show the elephant wholly in front of the
+// house (elephantInFront) or wholly behind it by more than ratio. Where no pixel overlaps, the
+// models are apart.
+bool LayersOverlap(vec4 house, vec4 eleph, bool elephantInFront) {
+    if (house.g < 0.5 || eleph.g < 0.5) return false;
+    if (elephantInFront) return !(max(eleph.r, eleph.b) < min(house.r, house.b) - ratio);
+    return !(max(house.r, house.b) < min(eleph.r, eleph.b) - ratio);
+}
+
+// The elephant's capture layers as the fitted camera keeps them per animation frame (RG16:
+// both depths as shares of the ray distances [KeepNear, KeepNear + KeepSpan], 0 for an empty
+// pixel), back in the layer encoding: r = b = depth, g = 1 where covered, a = 0.
+uniform float KeepNear;
+uniform float KeepSpan;
+vec4 KeptCaptureLayer(vec2 kept) {
+    if (kept.r <= 0.0) return vec4(0.0);
+    return vec4(KeepNear + kept.r * KeepSpan, 1.0, KeepNear + kept.g * KeepSpan, 0.0);
+}
+
+// The elephant's two capture layers of this test: read from the kept ones (KeptFront >= 0:
+// the array layer of the frame's front capture, the next one its back capture) or from the
+// slots they were drawn into (ElephFront: its farthest surface, ElephBack: its nearest).
+uniform sampler2D ElephFront;
+uniform sampler2D ElephBack;
+uniform sampler2DArray Kept;
+uniform int KeptFront;
+vec4 ElephantLayer(bool front, ivec2 pixel) {
+    if (KeptFront >= 0) {
+        return KeptCaptureLayer(texelFetch(Kept, ivec3(pixel, KeptFront + (front ? 0 : 1)), 0).rg);
+    }
+    return front ? texelFetch(ElephFront, pixel, 0) : texelFetch(ElephBack, pixel, 0);
+}
+
+// The front-back test of one house ball at this pixel: it lies within ratio of the depth span
+// of the elephant's two capture layers (front: its farthest surface, back: its nearest).
+bool WithinElephantSpan(float depth, ivec2 pixel) {
+    vec4 farthest = ElephantLayer(true, pixel);
+    vec4 nearest = ElephantLayer(false, pixel);
+    if (farthest.g < 0.5 && nearest.g < 0.5) return false;
+    float lo = 1e30;
+    float hi = -1e30;
+    if (farthest.g > 0.5) {
+        lo = min(farthest.r, farthest.b);
+        hi = max(farthest.r, farthest.b);
+    }
+    if (nearest.g > 0.5) {
+        lo = min(lo, min(nearest.r, nearest.b));
+        hi = max(hi, max(nearest.r, nearest.b));
+    }
+    return depth >= lo - ratio && depth <= hi + ratio;
+}
+
+// The checking passes write their findings as bits of an RGBA8 target: a value of n / 255
+// is stored as exactly n.
+vec4 CheckBits(int bits) {
+    return vec4(float(bits) / 255.0, 0.0, 0.0, 1.0);
+}

@@ -13,11 +13,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "cd/capture.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
 #include "cd/kept_layers.h"
 #include "collision_fixture.h"
 #include "model/model_state.h"
+#include "render/binding.h"
 #include "render/camera.h"
 #include "render/render_state.h"
 
@@ -53,7 +55,7 @@ TEST(FittedCamera, HoldsEveryFrameGrownByTheMarginInEveryPose) {
         for (int frame = 1; frame <= 48; frame += 1) {
             SCOPED_TRACE(std::string(place.name) + ", frame " + std::to_string(frame));
             PlaceElephant(frame, place.x, place.y, place.z, place.yaw);
-            PlaceCollisionCamera();
+            PlaceCollisionCamera(ElephFrame, ElephModelMatrix);
             const glm::mat4 model = MatrixFromArray(ElephModelMatrix);
             const glm::mat4 viewProjection = projection * MatrixFromArray(CollisionViewMatrix);
             const std::vector<float>& v = scene.elephFrames[frame - 1];
@@ -138,14 +140,16 @@ TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
         SCOPED_TRACE("pose " + std::to_string(i));
         RefPose pose = poses[i];
         ApplyPose(pose);
-        const bool seen = RunCollisionTest();
-        const CollisionStage seenStage = LastCollisionTest.stage;
+        const CollisionTestRecord seenTest = TestCurrentPose();
+        const bool seen = seenTest.answer;
+        const CollisionStage seenStage = seenTest.stage;
         pose.hasView = true;
         std::memcpy(pose.view, glm::value_ptr(away), sizeof(pose.view));
         ApplyPose(pose);
-        const bool unseen = RunCollisionTest();
+        const CollisionTestRecord unseenTest = TestCurrentPose();
+        const bool unseen = unseenTest.answer;
         EXPECT_EQ(unseen, seen);
-        EXPECT_EQ(LastCollisionTest.stage, seenStage);
+        EXPECT_EQ(unseenTest.stage, seenStage);
         const RefAnswer truth = ReferenceOfCurrentPose();
         contacts += truth.collide;
         // Beyond the near band no answer may differ.
@@ -154,7 +158,7 @@ TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
             agreed += unseen == truth.collide;
             if (unseen != truth.collide) {
                 std::printf("pose %zu: answer %d by %s, clearance %.4f\n", i, unseen,
-                            CollisionStageName(LastCollisionTest.stage), truth.clearance);
+                            CollisionStageName(unseenTest.stage), truth.clearance);
             }
         }
     }
@@ -163,44 +167,57 @@ TEST(FittedCamera, AnswersDoNotDependOnWhereTheDisplayLooks) {
     ApplyPose(RefPose{});
 }
 
-// Each pose twice: with nothing kept the elephant's layers are drawn (and kept), the second
-// time they are restored. The restored front layer matches the drawn one texel for texel (to a
-// 65535th of the kept depth range) and the test answers alike, by the same stage.
-TEST(KeptLayers, RestoredLayersMatchDrawnOnesAndGiveTheSameAnswers) {
+// Each pose's checks twice: against the elephant's layers drawn now, and against the kept ones
+// that the test reads directly. Every check answers alike; and the kept front layer, brought
+// back into the layer format, matches the one drawn in the same pose texel for texel (to a
+// 65535th of the kept depth range).
+TEST(KeptLayers, KeptLayersMatchDrawnOnesAndGiveTheSameChecks) {
     if (!CollisionCameraFitted) GTEST_SKIP() << "the fitted camera only";
     RefScene& scene = ReferenceScene();
     std::vector<RefPose> poses;
     ASSERT_TRUE(GenerateRefPoses(scene, StartViewMatrix(), ProjectionMatrix, 30, 4242u, poses));
     const float step = KeepSpan / 65535.0f;
     int compared = 0;
+    int touching = 0;
     for (size_t i = 0; i < poses.size(); ++i) {
         SCOPED_TRACE("pose " + std::to_string(i));
         ApplyPose(poses[i]);
-        ForgetKeptElephLayers();
-        const bool drawn = RunCollisionTest();
-        const CollisionTestRecord first = LastCollisionTest;
-        EXPECT_EQ(first.restoredLayers, 0);
+        ASSERT_GE(KeptFrontLayer(ElephFrame), 0) << "start-up keeps every frame";
+        const StageAnswers drawn = RunAllStages();
+        const StageAnswers kept = RunAllStages(KeptFrontLayer(ElephFrame));
+        EXPECT_TRUE(drawn.checked && kept.checked);
+        EXPECT_EQ(kept.frontChecker, drawn.frontChecker);
+        EXPECT_EQ(kept.frontRejector, drawn.frontRejector);
+        EXPECT_EQ(kept.backChecker, drawn.backChecker);
+        EXPECT_EQ(kept.backRejector, drawn.backRejector);
+        EXPECT_EQ(kept.frontBack, drawn.frontBack);
+        touching += drawn.frontChecker || drawn.backChecker;
+
+        // The layer drawn in the pose it was kept in: elsewhere the view rounds differently, and
+        // pixels on the outline may flip.
+        KeptLayersPose(ElephModelMatrix);
+        BeginCollisionState();
+        CaptureElephFront();
         const std::vector<float> drawnLayer = ReadLayer(3);
-        const bool restored = RunCollisionTest();
-        EXPECT_EQ(restored, drawn);
-        EXPECT_EQ(LastCollisionTest.stage, first.stage);
-        if (first.stage == StageNothingNear) continue;
-        EXPECT_GE(LastCollisionTest.restoredLayers, 1);
-        if (first.stage == StageFull || first.stage == StageFullCap) continue;  // peels reuse 3
+        ASSERT_TRUE(RestoreElephLayer(ElephFrame, true));
         const std::vector<float> restoredLayer = ReadLayer(3);
+        EndCollisionState();
         ASSERT_EQ(restoredLayer.size(), drawnLayer.size());
         int differing = 0;
+        int covered = 0;
         for (size_t t = 0; t < drawnLayer.size(); t += 4) {
             const float* a = &drawnLayer[t];
             const float* b = &restoredLayer[t];
             const bool same = a[1] == b[1] && a[3] == b[3] && std::fabs(a[0] - b[0]) <= step &&
                               std::fabs(a[2] - b[2]) <= step;
             differing += !same;
+            covered += a[1] > 0.5f;
         }
         EXPECT_EQ(differing, 0);
+        EXPECT_GT(covered, 1000) << "the elephant covers its own layer";
         ++compared;
     }
-    EXPECT_GE(compared, 5) << "too few poses reached the elephant's layers";
+    EXPECT_GE(touching, 3) << "too few contacts to show anything";
     std::printf("kept layers take %.1f MB\n", KeptElephLayerBytes() / 1048576.0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "app/app_state.h"
 #include "cd/capture.h"
@@ -17,6 +18,7 @@
 #include "model/models.h"
 #include "render/binding.h"
 #include "render/camera.h"
+#include "render/pass.h"
 #include "render/render_state.h"
 
 static std::vector<float> ProgramHousePoints() {
@@ -81,35 +83,37 @@ RefAnswer ReferenceOfCurrentPose() {
                             ProjectionMatrix);
 }
 
+CollisionTestRecord TestCurrentPose() {
+    return RunCollisionTest(CurrentElephPose());
+}
+
 void BeginCollisionState() {
-    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FALSE);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FALSE);
-    glDisable(GL_ALPHA_TEST);
-    PrepareCollisionCamera();
+    SetColorClamping(GL_FALSE);
+    PrepareCollisionCamera(CurrentElephPose());
 }
 
 void EndCollisionState() {
-    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
-    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_TRUE);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
-    glEnable(GL_ALPHA_TEST);
+    SetColorClamping(GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glFinish();
 }
 
-StageAnswers RunAllStages() {
+StageAnswers RunAllStages(int keptFront) {
     StageAnswers a;
     BeginCollisionState();
-    CaptureFront(HHObject);
-    CaptureFront(ElephObject);
-    a.frontChecker = RunChecker(2, 3);
-    a.frontRejector = RunRejector(true, 2, 3);
-    CaptureBack(HHObject);
-    CaptureBack(ElephObject);
-    a.backChecker = RunChecker(4, 5);
-    a.backRejector = RunRejector(false, 4, 5);
-    a.frontBack = RunFrontBack();
+    if (keptFront < 0) {
+        CaptureElephFront();
+        CaptureElephBack();
+    }
+    CaptureHouse(keptFront);
+    IssueTwoLayerChecks(keptFront);
+    TwoLayerChecks checks;
+    std::string why;
+    a.checked = ReadTwoLayerChecks(&checks, &why);
+    a.frontChecker = checks.frontChecker;
+    a.frontRejector = checks.frontRejector;
+    a.backChecker = checks.backChecker;
+    a.backRejector = checks.backRejector;
+    a.frontBack = checks.frontBack;
     EndCollisionState();
     return a;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "cd/dispatch.h"
 #include "reference/poses.h"
 #include "reference/reference.h"
 
@@ -25,15 +26,21 @@ RefPose CurrentPose();
 // The reference answer of the current pose, against the house the GL holds now.
 RefAnswer ReferenceOfCurrentPose();
 
+// RunCollisionTest of the pose the display shows now (ElephFrame, ElephModelMatrix).
+CollisionTestRecord TestCurrentPose();
+
 // The GL state the collision passes need, as RunCollisionTest sets it, and its end.
 void BeginCollisionState();
 void EndCollisionState();
 
-// The answers of every stage of the two-layer test, all computed (no early return).
+// The answers of every stage of the two-layer test, all computed (no early return), over whole
+// layers: with the elephant's layers drawn now (keptFront < 0) or read from the kept layers
+// keptFront and keptFront + 1.
 struct StageAnswers {
+    bool checked;  // the checker reached every pixel
     bool frontChecker, frontRejector, backChecker, backRejector, frontBack;
 };
-StageAnswers RunAllStages();
+StageAnswers RunAllStages(int keptFront = -1);
 
 // All RGBA texels of layer slot k (0 to 6), LayerWidth x LayerHeight row by row from the
 // bottom.

@@ -50,8 +50,9 @@ TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
     glEnable(GL_BLEND);
     const int before = TestCount;
     const double total = TotalTestTime;
-    RunCollisionTest();
-    if (p.stage >= 0) EXPECT_EQ(LastCollisionTest.stage, p.stage);
+    const CollisionTestRecord test = TestCurrentPose();
+    EXPECT_FALSE(test.error) << test.errorText;
+    if (p.stage >= 0) EXPECT_EQ(test.stage, p.stage);
     EXPECT_EQ(TestCount, before + 1);
     EXPECT_GT(TotalTestTime, total);
 
@@ -66,7 +67,6 @@ TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
     EXPECT_EQ(depth, 1.0f);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     GLboolean depthMask = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     EXPECT_TRUE(depthMask);
@@ -80,7 +80,7 @@ TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
     EXPECT_EQ(Integer(GL_CLAMP_READ_COLOR), GL_TRUE);
     EXPECT_EQ(Integer(GL_CLAMP_VERTEX_COLOR), GL_TRUE);
     EXPECT_EQ(Integer(GL_CLAMP_FRAGMENT_COLOR), GL_TRUE);
-    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(CollisionFbo));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the display draws whole layers";
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, DisplayStateTest, ::testing::ValuesIn(StatePoses));
@@ -93,9 +93,8 @@ TEST(ViewUpload, OnlyADirtyViewReachesTheCollisionPrograms) {
     ApplyPose(RefPose());
     PlaceElephant(1, -148.0f, -17.0f, 125.0f, 90.0f);
     ViewDirty = true;
-    RunCollisionTest();
+    EXPECT_TRUE(TestCurrentPose().viewUploaded);
     EXPECT_FALSE(ViewDirty);
-    EXPECT_TRUE(LastCollisionTest.viewUploaded);
     float uploaded[16];
     ReadViewUniform(VisFrontProgram, uploaded);
     EXPECT_EQ(std::memcmp(uploaded, ViewMatrix, sizeof(uploaded)), 0);
@@ -106,40 +105,46 @@ TEST(ViewUpload, OnlyADirtyViewReachesTheCollisionPrograms) {
     glUniformMatrix4fv(glGetUniformLocation(BlenderFullProgram, "view_matrix"), 1, GL_FALSE,
                        marker);
     glUseProgram(0);
-    RunCollisionTest();
-    EXPECT_FALSE(LastCollisionTest.viewUploaded);
+    EXPECT_FALSE(TestCurrentPose().viewUploaded);
     float kept[16];
     ReadViewUniform(BlenderFullProgram, kept);
     EXPECT_EQ(std::memcmp(kept, marker, sizeof(kept)), 0);
 
     ViewDirty = true;
-    RunCollisionTest();
+    TestCurrentPose();
     ReadViewUniform(BlenderFullProgram, kept);
     EXPECT_EQ(std::memcmp(kept, ViewMatrix, sizeof(kept)), 0);
 }
 
-TEST(Rejector, LeavesAttachmentOneUntouchedAfterTheChecker) {
+// The checks only read the layers: the back pair's, drawn before the front pair is checked,
+// must still be there for it, and the full test's peels build on what the captures left.
+TEST(Checks, LeaveEveryCollisionLayerAsTheCapturesLeftIt) {
     ApplyPose(RefPose());
     PlaceElephant(1, -148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f);  // soles in the floor
     BeginCollisionState();
-    CaptureFront(ElephObject);
-    CaptureFront(HHObject);  // its splat sums stay in slot 1
-    const std::vector<float> before = ReadLayer(1);
+    CaptureElephFront();
+    CaptureElephBack();
+    CaptureHouse(-1);
+    std::vector<std::vector<float>> before;
+    for (int slot = 0; slot < 7; ++slot) before.push_back(ReadLayer(slot));
     double sum = 0.0;
-    for (float v : before) sum += std::fabs(v);
+    for (float v : before[1]) sum += std::fabs(v);
     ASSERT_GT(sum, 0.0) << "slot 1 should hold the last capture's sums";
-    RunChecker(2, 3);
-    RunRejector(true, 2, 3);
+    IssueTwoLayerChecks(-1);
+    TwoLayerChecks checks;
+    std::string why;
+    EXPECT_TRUE(ReadTwoLayerChecks(&checks, &why)) << why;
+    EXPECT_TRUE(checks.frontChecker) << "soles in the floor touch it";
     EndCollisionState();
-    EXPECT_TRUE(ReadLayer(1) == before);
+    for (int slot = 0; slot < 7; ++slot) EXPECT_TRUE(ReadLayer(slot) == before[slot]) << slot;
 }
 
 TEST(Capture, ModelCoveringNoPixelYieldsACompleteEmptyLayer) {
     ApplyPose(RefPose());
     PlaceElephant(1, -148.0f, -17.0f, 150.0f, 0.0f);  // behind the eye at z = 140
     BeginCollisionState();
-    CaptureBack(HHObject);  // fills slot 0 and 1 with the house first
-    CaptureFront(ElephObject);
+    CaptureHouse(-1);  // fills slot 0 and 1 with the house first
+    CaptureElephFront();
     EndCollisionState();
     for (int slot : {0, 1, 3}) {
         const std::vector<float> layer = ReadLayer(slot);
@@ -160,10 +165,9 @@ TEST(Capture, WritesNothingWithLoggingOff) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     BeginCollisionState();
-    CaptureFront(HHObject);
-    CaptureFront(ElephObject);
-    CaptureBack(HHObject);
-    CaptureBack(ElephObject);
+    CaptureElephFront();
+    CaptureElephBack();
+    CaptureHouse(-1);
     EndCollisionState();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -178,9 +182,9 @@ TEST(Capture, LayersHoldTheDepthsOfTheGeometry) {
     const std::vector<float> sheet = SheetPoints(-148.0123f, -14.0071f, 120.0f, 3.0f, 0.05f);
     UseHousePoints(sheet);
     BeginCollisionState();
-    CaptureFront(HHObject);
-    CaptureFront(ElephObject);
-    CaptureBack(ElephObject);
+    CaptureElephFront();
+    CaptureElephBack();
+    CaptureHouse(-1);
     EndCollisionState();
     const std::vector<float> house = ReadLayer(2);
     const std::vector<float> farthest = ReadLayer(3);

@@ -139,6 +139,7 @@ TEST_P(HandPoseTest, CheckersAndStageMatchTheGeometry) {
     EXPECT_LE(truth.clearance, p.maxClearance);
 
     const StageAnswers a = RunAllStages();
+    EXPECT_TRUE(a.checked) << "the checker did not reach every pixel";
     std::printf("%s: clearance %g checkers %d %d %d %d %d\n", p.name, truth.clearance,
                 a.frontChecker, a.frontRejector, a.backChecker, a.backRejector, a.frontBack);
     ExpectStage(p.frontChecker, a.frontChecker, "front checker");
@@ -147,10 +148,11 @@ TEST_P(HandPoseTest, CheckersAndStageMatchTheGeometry) {
     ExpectStage(p.backRejector, a.backRejector, "back rejector");
     ExpectStage(p.frontBack, a.frontBack, "front/back");
 
-    EXPECT_EQ(RunCollisionTest(), p.collide);
-    if (p.stage >= 0) {
-        EXPECT_EQ(LastCollisionTest.stage, p.stage) << CollisionStageName(LastCollisionTest.stage);
-    }
+    const CollisionTestRecord test = TestCurrentPose();
+    EXPECT_FALSE(test.error) << test.errorText;
+    EXPECT_EQ(test.answer, p.collide);
+    if (p.stage >= 0) EXPECT_EQ(test.stage, p.stage) << CollisionStageName(test.stage);
+    EXPECT_LE(test.waits, 1) << "the two-layer test reads its answers once";
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallModels, HandPoseTest, ::testing::ValuesIn(HandPoses));

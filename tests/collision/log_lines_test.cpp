@@ -57,18 +57,19 @@ void ExpectSumMatches(const std::string& line) {
     EXPECT_NEAR(std::stod(word.substr(4)), total, 1e-5 * total + 2e-6) << line;
 }
 
-TEST(LogLines, TestDecidedByTheFrontCheckerWritesTheTwoFrontLines) {
+// The elephant's layers were kept at start-up, so a test draws only the house's, whose three
+// passes make its front and back layer together: one line.
+TEST(LogLines, TestDecidedByTheFrontCheckerWritesTheHouseCaptureLine) {
     ASSERT_TRUE(TimeLog.is_open());
     Place(-148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f);  // soles in the floor
-    ForgetKeptElephLayers();  // the elephant's layers are drawn, with their line
     const std::streamoff start = LogSize();
-    RunCollisionTest();
-    ASSERT_EQ(LastCollisionTest.stage, StageFrontChecker);
+    const CollisionTestRecord test = RunCollisionTest(CurrentElephPose());
+    ASSERT_EQ(test.stage, StageFrontChecker);
+    EXPECT_EQ(test.keptLayers, 2);
     const std::vector<std::string> lines = LinesFrom(start);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     const std::string times = Number + " " + Number + " " + Number + " sum=" + Number;
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("front 1: " + times))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("front 2: " + times))) << lines[1];
     for (const std::string& line : lines) ExpectSumMatches(line);
 }
 
@@ -90,9 +91,9 @@ TEST(LogLines, FullTestWritesWellFormedPeelLines) {
 
     ForgetKeptElephLayers();  // an earlier test kept frame 1: capture it again, with its lines
     const std::streamoff start = LogSize();
-    RunCollisionTest();
+    const CollisionTestRecord test = RunCollisionTest(CurrentElephPose());
     HHPointCount = houseCount;  // the first rows stay replaced; no later test draws the house
-    ASSERT_EQ(LastCollisionTest.stage, StageFull);
+    ASSERT_EQ(test.stage, StageFull);
     const std::vector<std::string> lines = LinesFrom(start);
     int full = 0;
     std::string six;
@@ -104,11 +105,12 @@ TEST(LogLines, FullTestWritesWellFormedPeelLines) {
         EXPECT_TRUE(std::regex_match(line, peel)) << line;
         ExpectSumMatches(line);
     }
-    // Both first elephant peels and the house peel that shows the sheet find fragments; a
-    // peel that finds none writes nothing.
+    // Every peel writes its line, also one that finds nothing (its passes all run; the check
+    // after it tells).
     EXPECT_GE(full, 3);
-    EXPECT_LE(full, LastCollisionTest.elephPeels + LastCollisionTest.hhPeels);
-    EXPECT_EQ(lines.size() - full, 4u) << "the four capture lines of the two-layer test";
+    EXPECT_EQ(full, test.elephPeels + test.hhPeels);
+    EXPECT_EQ(lines.size() - full, 3u) << "the capture lines of the two-layer test: the "
+                                          "elephant's two, kept anew, and the house's";
 }
 
 }  // namespace

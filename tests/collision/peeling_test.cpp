@@ -69,9 +69,10 @@ TEST_F(FullTestPoses, SheetWhollyInsideTheBodyIsContactSeenOnlyByContainment) {
     EXPECT_FALSE(a.backChecker);
     EXPECT_FALSE(a.backRejector);
     EXPECT_FALSE(a.frontBack);
-    EXPECT_TRUE(RunCollisionTest());
-    EXPECT_EQ(LastCollisionTest.stage, StageFull);
-    EXPECT_GE(LastCollisionTest.elephPeels, 2);
+    const CollisionTestRecord test = TestCurrentPose();
+    EXPECT_TRUE(test.answer);
+    EXPECT_EQ(test.stage, StageFull);
+    EXPECT_GE(test.elephPeels, 2);
 }
 
 TEST_F(FullTestPoses, PointsBetweenTheLegsWithinTheDepthSpanAreSeparated) {
@@ -87,10 +88,12 @@ TEST_F(FullTestPoses, PointsBetweenTheLegsWithinTheDepthSpanAreSeparated) {
     EXPECT_FALSE(a.frontChecker);
     EXPECT_FALSE(a.backChecker);
     EXPECT_FALSE(a.frontBack) << "the points lie within the elephant's depth span";
-    EXPECT_FALSE(RunCollisionTest());
-    EXPECT_EQ(LastCollisionTest.stage, StageFull);
+    const CollisionTestRecord test = TestCurrentPose();
+    EXPECT_FALSE(test.answer);
+    EXPECT_FALSE(test.error) << test.errorText;
+    EXPECT_EQ(test.stage, StageFull);
     // Two elephant layers in front of the points and two behind: the walk reaches layer 3.
-    EXPECT_GE(LastCollisionTest.elephPeels, 4);
+    EXPECT_GE(test.elephPeels, 4);
     EXPECT_FALSE(LastFullTest.capped);
 }
 
@@ -159,12 +162,17 @@ TEST_P(PeelCap, HousePeelsFollowTheSheetsUpToTheCap) {
     EXPECT_FALSE(a.backRejector);
     EXPECT_FALSE(a.frontBack) << "the sheets lie between the plates";
 
-    EXPECT_EQ(RunCollisionTest(), c.answer);
-    EXPECT_STREQ(CollisionStageName(LastCollisionTest.stage), CollisionStageName(c.stage));
-    EXPECT_EQ(LastCollisionTest.hhPeels, c.hhPeels);
+    const CollisionTestRecord test = TestCurrentPose();
+    EXPECT_EQ(test.answer, c.answer);
+    EXPECT_FALSE(test.error) << test.errorText;
+    EXPECT_STREQ(CollisionStageName(test.stage), CollisionStageName(c.stage));
+    EXPECT_EQ(test.hhPeels, c.hhPeels);
     EXPECT_EQ(LastFullTest.capped, c.stage == StageFullCap);
     // Both plates, and on a complete walk the peel that finds no third layer.
-    EXPECT_EQ(LastCollisionTest.elephPeels, c.stage == StageFullCap ? 2 : 3);
+    EXPECT_EQ(test.elephPeels, c.stage == StageFullCap ? 2 : 3);
+    // The two-layer test's read-back, one for the two plates, one per house peel and one per
+    // later elephant peel.
+    EXPECT_EQ(test.waits, 1 + 1 + test.hhPeels + (test.elephPeels - 2));
 }
 
 const StackCase StackCases[] = {

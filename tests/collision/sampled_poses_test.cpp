@@ -59,8 +59,9 @@ TEST(SampledPoses, StagesAreSoundAndAnswersAgreeWithTheReference) {
             EXPECT_FALSE(a.frontBack);
         }
 
-        const bool answer = RunCollisionTest();
-        const CollisionTestRecord& test = LastCollisionTest;
+        const CollisionTestRecord test = TestCurrentPose();
+        const bool answer = test.answer;
+        EXPECT_FALSE(test.error) << test.errorText;
         EXPECT_NE(test.stage, StageFullCap);
         if (std::fabs(c) >= ClearBand) EXPECT_EQ(answer, truth.collide);
         if (std::fabs(c) >= NearBand && std::fabs(c) < ClearBand) {
@@ -102,9 +103,8 @@ std::vector<Outcome> TestEveryPose(const std::vector<RefPose>& poses) {
     std::vector<Outcome> outcomes;
     for (const RefPose& pose : poses) {
         ApplyPose(pose);
-        const bool answer = RunCollisionTest();
-        const CollisionTestRecord& test = LastCollisionTest;
-        outcomes.push_back({answer, test.stage, test.elephPeels, test.hhPeels});
+        const CollisionTestRecord test = TestCurrentPose();
+        outcomes.push_back({test.answer, test.stage, test.elephPeels, test.hhPeels});
     }
     return outcomes;
 }

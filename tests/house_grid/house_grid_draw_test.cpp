@@ -41,6 +41,9 @@ void LoadHouse() {
     glAttachShader(CaptureProgram, shader);
     const char* varying = "captured";
     glTransformFeedbackVaryings(CaptureProgram, 1, &varying, GL_INTERLEAVED_ATTRIBS);
+    // Where every program of the renderer finds the streams.
+    glBindAttribLocation(CaptureProgram, AttribPosition, "in_position");
+    glBindAttribLocation(CaptureProgram, AttribVertexId, "Vind");
     glLinkProgram(CaptureProgram);
 }
 

@@ -104,13 +104,18 @@ TEST_F(InputTest, TenPixelsOfDragTurnByOneDegree) {
     const glm::mat4 expected =
         glm::rotate(glm::mat4(1.0f), 1.0f * DegreesToRadians, glm::vec3(0, 1, 0)) * before;
     ExpectMatrixNear(ElephModelMatrix, expected, 1e-3f);
-    EXPECT_EQ(TestCount, tests + 1) << "an elephant turn runs a collision test";
+    EXPECT_EQ(TestCount, tests) << "no test runs inside the handler";
+    RunPendingTest();
+    EXPECT_EQ(TestCount, tests + 1) << "an elephant turn has the next frame test it";
     EXPECT_EQ(LastMouseX, 110.0);
     // A purely vertical drag changes nothing but still tests.
     const glm::mat4 turned = MatrixFromArray(ElephModelMatrix);
     HandleMouseDrag(110, 200);
     ExpectMatrixNear(ElephModelMatrix, turned, 0.0f);
+    RunPendingTest();
     EXPECT_EQ(TestCount, tests + 2);
+    RunPendingTest();
+    EXPECT_EQ(TestCount, tests + 2) << "one test per move";
     // Other buttons record nothing.
     HandleMouseButton(2, 0, 500, 50);
     EXPECT_EQ(LastMouseX, 110.0);
@@ -118,6 +123,7 @@ TEST_F(InputTest, TenPixelsOfDragTurnByOneDegree) {
 
 TEST_F(InputTest, StatisticsLineReportsEveryTest) {
     StepElephant(1);
+    RunPendingTest();
     const size_t logged = LogText().size();
     HandleKey('p', 0, 0);
     const std::string line = LogText().substr(logged);

@@ -71,11 +71,12 @@ TEST_F(CameraTest, AspectComesFromTheWindowInFloatingPoint) {
     EXPECT_NEAR(At(ProjectionMatrix, 0, 0), 1.0f, 1e-6);
 }
 
-TEST_F(CameraTest, FourteenProgramsReceiveTheirMatrices) {
+TEST_F(CameraTest, EveryModelDrawingProgramReceivesItsMatrices) {
     InitCamera();
-    GLuint collision[9] = {VisMeshProgram,      FrontBackProgram, VisFrontProgram,
-                           BlenderFrontProgram, VisFullProgram,   Vis2FullProgram,
-                           LyrFullProgram,      BackFullProgram,  BlenderFullProgram};
+    GLuint collision[10] = {VisMeshProgram,    HouseVisProgram, HouseBlendProgram,
+                            VisFrontProgram,   BlenderFrontProgram, VisFullProgram,
+                            Vis2FullProgram,   LyrFullProgram,  BackFullProgram,
+                            BlenderFullProgram};
     GLuint display[5] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram,
                          ElephMeshProgram};
     float m[16];

@@ -88,18 +88,20 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         ASSERT_GE(wd, 0) << dir;
         dirs[wd] = dir;
     }
-    GLuint* handles[25] = {
-        &CheckerProgram,        &RejectorProgram,     &DistanceProgram,        &FrontBackProgram,
+    GLuint* handles[] = {
+        &CheckerProgram,        &PeelCheckerProgram,  &DistanceProgram,        &HouseVisProgram,
+        &HouseBlendProgram,     &HouseNrmProgram,
         &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
         &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
         &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
         &VisMeshProgram};
-    GLuint saved[25];
-    for (int i = 0; i < 25; ++i) saved[i] = *handles[i];
+    constexpr size_t programCount = std::size(handles);
+    GLuint saved[programCount];
+    for (size_t i = 0; i < programCount; ++i) saved[i] = *handles[i];
     BuildPrograms();
-    for (int i = 0; i < 25; ++i) *handles[i] = saved[i];
+    for (size_t i = 0; i < programCount; ++i) *handles[i] = saved[i];
 
     std::vector<std::string> opened;
     alignas(inotify_event) char buffer[1 << 16];
@@ -115,13 +117,14 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         }
     }
     close(watch);
-    const char* table[25][2] = {{"CD/checkers/", "Checker"},
-                                {"CD/checkers/", "Rejector"},
+    const char* table[][2] = {{"CD/checkers/", "Checker"},
                                 {"CD/checkers/", "Distance"},
-                                {"CD/checkers/", "FrontBack"},
                                 {"CD/front/", "VisFront"},
                                 {"CD/front/", "BlenderFront"},
                                 {"CD/front/", "NormalizerFront"},
+                                {"CD/front/", "HouseVis"},
+                                {"CD/front/", "HouseBlend"},
+                                {"CD/front/", "HouseNrm"},
                                 {"CD/full/", "VisFull"},
                                 {"CD/full/", "LyrFull"},
                                 {"CD/full/", "CtrFull"},
@@ -129,6 +132,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"CD/full/", "BlenderFull"},
                                 {"CD/full/", "NormalizerFull"},
                                 {"CD/full/", "Vis2Full"},
+                                {"CD/full/", "PeelChecker"},
                                 {"Render/HH/", "Vis"},
                                 {"Render/HH/", "Blnd"},
                                 {"Render/HH/", "Nrm"},

@@ -19,14 +19,15 @@ struct NamedProgram {
     GLuint* handle;
 };
 
-const NamedProgram AllPrograms[25] = {
+const NamedProgram AllPrograms[] = {
     {"Checker", &CheckerProgram},
-    {"Rejector", &RejectorProgram},
     {"Distance", &DistanceProgram},
-    {"FrontBack", &FrontBackProgram},
     {"VisFront", &VisFrontProgram},
     {"BlenderFront", &BlenderFrontProgram},
     {"NormalizerFront", &NormalizerFrontProgram},
+    {"HouseVis", &HouseVisProgram},
+    {"HouseBlend", &HouseBlendProgram},
+    {"HouseNrm", &HouseNrmProgram},
     {"VisFull", &VisFullProgram},
     {"LyrFull", &LyrFullProgram},
     {"CtrFull", &CtrFullProgram},
@@ -34,6 +35,7 @@ const NamedProgram AllPrograms[25] = {
     {"BlenderFull", &BlenderFullProgram},
     {"NormalizerFull", &NormalizerFullProgram},
     {"Vis2Full", &Vis2FullProgram},
+    {"PeelChecker", &PeelCheckerProgram},
     {"HHVis", &HHVisProgram},
     {"HHBlnd", &HHBlndProgram},
     {"HHNrm", &HHNrmProgram},
@@ -47,10 +49,11 @@ const NamedProgram AllPrograms[25] = {
     {"VisMesh", &VisMeshProgram},
 };
 
-GLuint* const SizedPrograms[12] = {
-    &FrontBackProgram, &VisFrontProgram, &BlenderFrontProgram, &VisFullProgram,
-    &Vis2FullProgram,  &LyrFullProgram,  &BackFullProgram,     &BlenderFullProgram,
-    &HHVisProgram,     &HHBlndProgram,   &ElephVisProgram,     &ElephBlndProgram,
+GLuint* const SizedPrograms[13] = {
+    &HouseVisProgram, &HouseBlendProgram, &VisFrontProgram, &BlenderFrontProgram,
+    &VisFullProgram,  &Vis2FullProgram,   &LyrFullProgram,  &BackFullProgram,
+    &BlenderFullProgram, &HHVisProgram,   &HHBlndProgram,   &ElephVisProgram,
+    &ElephBlndProgram,
 };
 
 GLint CurrentProgram() {
@@ -86,7 +89,7 @@ TEST_F(StartupTest, TwentyFiveDistinctLinkedPrograms) {
         EXPECT_EQ(linked, GL_TRUE);
         seen.insert(*p.handle);
     }
-    EXPECT_EQ(seen.size(), 25u);
+    EXPECT_EQ(seen.size(), std::size(AllPrograms));
     EXPECT_EQ(ActiveProgram, 0u) << "start-up ends with no program current";
     EXPECT_EQ(CurrentProgram(), 0);
 }
@@ -94,8 +97,8 @@ TEST_F(StartupTest, TwentyFiveDistinctLinkedPrograms) {
 // A program whose shader compares depths with a literal instead of "ratio" has no active
 // "ratio" (the linker drops unused uniforms); one that reads it but is not given it holds 0.
 TEST_F(StartupTest, EveryProgramThatReadsTheToleranceHoldsTheSetting) {
-    const std::set<GLuint> readers = {CheckerProgram, RejectorProgram, DistanceProgram,
-                                      FrontBackProgram, VisFullProgram};
+    const std::set<GLuint> readers = {CheckerProgram, PeelCheckerProgram, DistanceProgram,
+                                      HouseBlendProgram, VisFullProgram};
     for (const NamedProgram& p : AllPrograms) {
         SCOPED_TRACE(p.name);
         const GLint location = glGetUniformLocation(*p.handle, "ratio");
@@ -107,13 +110,13 @@ TEST_F(StartupTest, EveryProgramThatReadsTheToleranceHoldsTheSetting) {
     }
 }
 
-// The first eight draw collision layers, of their own size; the last four the display's.
+// The first nine draw collision layers, of their own size; the last four the display's.
 void ExpectSizeUniforms(int width, int height) {
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         const GLuint program = *SizedPrograms[i];
         SCOPED_TRACE(program);
-        const int w = i < 8 ? CollisionLayerWidth : width;
-        const int h = i < 8 ? CollisionLayerHeight : height;
+        const int w = i < 9 ? CollisionLayerWidth : width;
+        const int h = i < 9 ? CollisionLayerHeight : height;
         EXPECT_EQ(UniformInt(program, "WidthV"), w);
         EXPECT_EQ(UniformInt(program, "HeightV"), h);
         EXPECT_EQ(UniformInt(program, "WidthF"), w);
@@ -141,10 +144,7 @@ TEST_F(StartupTest, ActiveProgramFollowsEverySelection) {
 TEST_F(StartupTest, RenderTargetsAreSevenFloatLayersAndOneCounter) {
     for (int k = 0; k < 8; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        const GLuint expected = k < 7 ? SceneTextures[k] : CountTexture;
-        EXPECT_EQ(static_cast<GLuint>(bound), expected) << "unit " << k;
+        glBindTexture(GL_TEXTURE_2D, k < 7 ? SceneTextures[k] : CountTexture);
         GLint format = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
         EXPECT_EQ(format, k < 7 ? GL_RGBA32F : GL_RGBA32UI) << "unit " << k;
@@ -170,6 +170,7 @@ TEST_F(StartupTest, ReshapeChangesSizeAndViewportOnly) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ProjectionMatrix[i], projection[i]);
     for (int k = 0; k < 8; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
+        glBindTexture(GL_TEXTURE_2D, k < 7 ? SceneTextures[k] : CountTexture);
         GLint width = 0;
         GLint height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);

@@ -76,12 +76,12 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         ElephFrame = 1;
         RefPoseMatrix(t, p.yaw, ElephModelMatrix);
         ExactTolerance = p.tolerance;
-        Collided = RunCollisionTest();
-        NoteCollisionTest();
+        const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
+        Collided = record.answer;
+        NoteCollisionTest(record);
         WaitForExactAnswer();
         ExactTolerance = RefContactTolerance;
         const std::string text = StatusText(CurrentStatus());
-        const CollisionTestRecord& record = LastCollisionTest;
         const RefAnswer exact =
             ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix, p.tolerance);
 
@@ -97,8 +97,10 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         const std::string exactPart = std::string(" | exact: ") +
                                       (p.exactCollide ? "contact" : "free") +
                                       Figure(", clearance %.3f (", exact.clearance);
-        EXPECT_NE(text.find(gpu + peels + Figure(" %.2f ms", record.wallMs) + exactPart),
-                  std::string::npos)
+        const double gpuMs = GpuTotalMs(record.gpu);
+        const std::string times = Figure(" %.2f ms", record.wallMs) +
+                                  (gpuMs >= 0.0 ? Figure(" (GPU %.2f)", gpuMs) : std::string());
+        EXPECT_NE(text.find(gpu + peels + times + exactPart), std::string::npos)
             << text;
         EXPECT_EQ(text.rfind(StatusDisagreementMarker, 0) == 0, p.disagrees) << text;
         if (p.peels) EXPECT_GT(record.elephPeels + record.hhPeels, 0);
@@ -129,8 +131,9 @@ TEST(StatusLinePicture, LineOffLeavesThePictureAndLineOnOnlyTheTopBand) {
     const float t[3] = {-148.0f, FloorY + SoleDrop - 0.3f, 125.0f};
     ElephFrame = 1;
     RefPoseMatrix(t, 90.0f, ElephModelMatrix);
-    Collided = RunCollisionTest();
-    NoteCollisionTest();
+    const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
+    Collided = record.answer;
+    NoteCollisionTest(record);
     ASSERT_TRUE(Collided);
 
     OverlayHook = nullptr;

@@ -2,7 +2,8 @@
 // Runs the GPU collision test on every pose of the file POSES, as a key handler would after a
 // move, and prints one line per pose: the pose index counting from 0, the answer (1 collide,
 // 0 not), the stage that decided it (front-checker, front-rejector, back-checker,
-// back-rejector, frontback, full, full-cap, nothing-near), the number of peels of the full
+// back-rejector, frontback, full, full-cap, nothing-near, or error when a pass did not run:
+// then the status is 1 at the end), the number of peels of the full
 // test, the test's wall time in ms and the number of house points each house pass drew. Runs in the
 // working directory of the program (shaders/ and models/);
 // --models DIR takes the models from DIR instead; --window WxH resizes the window to W x H
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
                  CollisionLayerHeight);
     float startView[16];
     std::memcpy(startView, ViewMatrix, sizeof(startView));
+    int failed = 0;
     for (size_t i = 0; i < poses.size(); ++i) {
         const RefPose& pose = poses[i];
         const float* view = pose.hasView ? pose.view : startView;
@@ -111,16 +113,23 @@ int main(int argc, char** argv) {
             std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
             ViewDirty = true;
         }
-        ElephFrame = pose.frame;
-        std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
-        const bool answer = RunCollisionTest();
-        const CollisionTestRecord& test = LastCollisionTest;
-        std::printf("%zu %d %s %d %.3f %d\n", i, answer ? 1 : 0, CollisionStageName(test.stage),
-                    test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
+        CollisionPose tested;
+        tested.frame = pose.frame;
+        std::memcpy(tested.model, pose.model, sizeof(tested.model));
+        const CollisionTestRecord test = RunCollisionTest(tested);
+        failed += test.error ? 1 : 0;
+        std::printf("%zu %d %s %d %.3f %d\n", i, test.answer ? 1 : 0,
+                    CollisionStageName(test.stage), test.elephPeels + test.hhPeels, test.wallMs,
+                    test.housePoints);
     }
     if (!scratch.empty()) {
         fs::current_path("/");
         fs::remove_all(scratch);
+    }
+    if (failed > 0) {
+        std::fprintf(stderr, "cdprobe: %d of %zu tests failed and gave no answer\n", failed,
+                     poses.size());
+        return 1;
     }
     return 0;
 }

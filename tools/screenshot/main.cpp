@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
         if (ExactAnswerOn) StartExactWorker();
         NotePoseReset();
     }
-    for (const char key : keys) HandleKey(static_cast<unsigned char>(key), 0, 0);
+    // Each key is a move of its own, tested as the frame after it would.
+    for (const char key : keys) {
+        HandleKey(static_cast<unsigned char>(key), 0, 0);
+        RunPendingTest();
+    }
     if (occ >= 0) Collided = occ == 1;
     if (status) {
         // The picture shows the exact answer of its pose, so it waits for it (a tree is

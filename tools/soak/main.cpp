@@ -24,6 +24,7 @@
 #include "app/app_state.h"
 #include "app/input.h"
 #include "app/startup.h"
+#include "app/status_line.h"
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     // HandleKey asks glutGetModifiers, which warns on every call from outside a real input
     // callback; the answer (no modifier) is what the soak wants.
     if (std::freopen("/dev/null", "w", stderr) == nullptr) return 1;
-    DisplayFrame();
+    DrawProgramFrame();
     while (glGetError() != GL_NO_ERROR) {
     }
 
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
             HandleKey('p', 0, 0);
         }
         if (!ElephantInHall()) HandleKey('r', 0, 0);
-        DisplayFrame();
+        DrawProgramFrame();
         for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
             if (glErrors++ < 10) std::printf("event %d: GL error 0x%x\n", event, error);
         }
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
                     if (disagreements++ < 10)
                         std::printf("event %d: GPU %d, reference %d, clearance %g, stage %s\n",
                                     event, Collided, truth.collide, truth.clearance,
-                                    CollisionStageName(LastCollisionTest.stage));
+                                    CurrentStatus().stage);
                 }
             } else {
                 ++nearContact;

@@ -1,15 +1,23 @@
 #version 130
-// Checker: survives where both layers cover and their slabs come within ratio, or where either is marked inside.
-uniform sampler2D Lyr1;
-uniform sampler2D Lyr2;
+// Checker: every check of the two-layer test at this pixel, as bits of red: 1 the front pair
+// touches, 2 the front pair overlaps, 4 the back pair touches, 8 the back pair overlaps, 16 the
+// house's front layer covers, 32 its back layer covers. Alpha 1 proves the pixel was checked;
+// green and blue are 0 for the front-back pass to add to.
+uniform sampler2D HouseFront;  // slot 2: the house's nearest surface
+uniform sampler2D HouseBack;   // slot 4: its farthest surface
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 a = texelFetch(Lyr1, pixel, 0);
-    vec4 b = texelFetch(Lyr2, pixel, 0);
-    bool marked = (a.g > 0.5 && a.a >= 1.5) || (b.g > 0.5 && b.a >= 1.5);
-    bool touching = a.g > 0.5 && b.g > 0.5 && min(a.r, a.b) <= max(b.r, b.b) + ratio &&
-                    min(b.r, b.b) <= max(a.r, a.b) + ratio;
-    if (!marked && !touching) discard;
-    gl_FragData[0] = vec4(1.0);
+    vec4 houseFront = texelFetch(HouseFront, pixel, 0);
+    vec4 houseBack = texelFetch(HouseBack, pixel, 0);
+    vec4 elephFront = ElephantLayer(true, pixel);
+    vec4 elephBack = ElephantLayer(false, pixel);
+    int bits = 0;
+    if (LayersTouch(houseFront, elephFront)) bits += 1;
+    if (LayersOverlap(houseFront, elephFront, true)) bits += 2;
+    if (LayersTouch(houseBack, elephBack)) bits += 4;
+    if (LayersOverlap(houseBack, elephBack, false)) bits += 8;
+    if (houseFront.g > 0.5) bits += 16;
+    if (houseBack.g > 0.5) bits += 32;
+    gl_FragData[0] = CheckBits(bits);
 }

@@ -1,6 +1,5 @@
 #version 130
 // Capture pass 2: sums (w*depth, w, w*extreme) of the splats within BLEND_WINDOW of the kept one.
-const float BLEND_WINDOW = 0.05;  // world units behind the kept extreme, towards the model
 
 uniform int Obj;
 uniform int front;
@@ -14,8 +13,7 @@ void main() {
     if (kept.g < 0.5) discard;
     // The house's front capture and the elephant's back capture keep the nearest surface.
     bool nearest = (Obj == 1) == (front == 1);
-    float behind = nearest ? depth - kept.r : kept.r - depth;
-    if (behind < -DepthSlack(depth) || behind > BLEND_WINDOW) discard;
+    if (!WithinBlendWindow(nearest ? depth - kept.r : kept.r - depth, depth)) discard;
     float w = 1.0 - 0.9 * closeness;
     gl_FragData[0] = vec4(w * depth, w, w * kept.r, 0.0);
 }

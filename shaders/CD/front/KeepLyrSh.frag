@@ -4,8 +4,6 @@
 // A capture layer has g = 1 and a = 0 where covered and is 0 elsewhere, so nothing is lost
 // but depth below a 65535th of the span.
 uniform sampler2D Lyr;
-uniform float KeepNear;
-uniform float KeepSpan;
 
 const float SMALLEST = 1.0 / 65535.0;  // the first step above "empty"
 

@@ -3,10 +3,5 @@
 uniform sampler2D Lyr;
 
 void main() {
-    vec4 sums = texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0);
-    if (sums.g <= 0.0) {
-        gl_FragData[0] = vec4(0.0);
-    } else {
-        gl_FragData[0] = vec4(sums.b / sums.g, 1.0, sums.r / sums.g, 0.0);
-    }
+    gl_FragData[0] = FinishedLayer(texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0));
 }

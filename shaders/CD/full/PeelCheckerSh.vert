@@ -1,5 +1,5 @@
 #version 130
-// Rejector: the screen quad.
+// PeelChecker: the screen quad.
 
 void main() {
     gl_Position = vec4(in_position, 1.0);

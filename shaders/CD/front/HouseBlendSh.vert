@@ -1,5 +1,5 @@
 #version 130
-// FrontBack: the house's splats.
+// House capture pass 2: the same balls as pass 1.
 
 void main() {
     ProjectSplatBall();

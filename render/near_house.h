@@ -1,0 +1,31 @@
+// The house points one collision test draws, chosen once per test from the house grid, and
+// the layer rectangle their balls can cover: every collision pass after the house capture is
+// limited to that rectangle, so a test pays for the pixels that can touch, not the layer.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <vector>
+
+struct NearHouse {
+    // Runs of HHGridElementBuffer, as glMultiDrawElements takes them.
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
+    int points = 0;  // house points in the runs
+    // Points whose centre lies in the collision frustum (grown by a pixel): none, and no ball
+    // can reach the elephant, so no pass need run. -1 where not counted (the view camera).
+    int pointsInView = -1;
+    // Points whose centre pixel lies well inside the layer and depth range: each must cover
+    // that pixel in the house's capture layers, which proves the capture drew.
+    int pointsSurelyInView = 0;
+    // The layer rectangle (x, y, width, height) that holds every drawn ball's pixels: the
+    // whole layer with the view camera.
+    int rect[4] = {0, 0, 0, 0};
+};
+
+// Written only by SelectNearHouse (through PlaceCollisionCamera, once per test).
+extern NearHouse NearHouseOfTest;
+
+// NearHouseOfTest for the fitted camera's current view and house box (the grid cells that
+// meet CollisionHouseBoxMin/Max), or the whole house and layer with the view camera.
+void SelectNearHouse();

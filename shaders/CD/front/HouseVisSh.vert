@@ -1,0 +1,6 @@
+#version 130
+// House capture pass 1: the near house points as balls.
+
+void main() {
+    ProjectSplatBall();
+}
