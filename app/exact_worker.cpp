@@ -5,6 +5,7 @@ float ExactTolerance = 0.05f;
 
 #if LAYERCD_EXACT
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,8 +43,9 @@ std::atomic<int> Computations{0};
 // Set by StopExactWorker before it joins: read between the steps of every tree build.
 std::atomic<bool> StopNow{false};
 
-// Builds every frame's tree, the frame after the newest request's first (a walk goes on frame
-// by frame), until all are built or the worker stops.
+// Builds the frames' trees, the frames after the newest request's first (a walk goes on frame
+// by frame), until every frame is built or being built, or the worker stops. Several builders
+// share the frames: each takes one that nobody has started.
 void BuildTrees(const RefScene& scene) {
     const int frames = static_cast<int>(RefFrames(scene).size());
     for (;;) {
@@ -55,11 +57,18 @@ void BuildTrees(const RefScene& scene) {
         int next = 0;
         for (int k = 0; k < frames && next == 0; ++k) {
             const int f = (from + k) % frames + 1;
-            if (!RefFrameTreeReady(scene, f)) next = f;
+            if (!RefFrameTreeStarted(scene, f)) next = f;
         }
         if (next == 0 || StopNow) return;
         RefBuildFrameTree(scene, next, &StopNow);
     }
+}
+
+// Builders beside the worker: the cores the machine can spare, up to four (48 trees of the
+// default elephant take about 12 s of one core); one on a machine of two cores or fewer.
+int BuilderCount() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, std::min(4, cores - 2));
 }
 
 void RunWorker(ExactSceneLoader loader, ExactComputedHook computed) {
@@ -67,8 +76,9 @@ void RunWorker(ExactSceneLoader loader, ExactComputedHook computed) {
     // for it, and its models are read, never written.
     RefScene scene;
     const bool loaded = loader ? loader(scene) : (scene = MakeRefScene(ProgramModelSet()), true);
-    std::thread builder;
-    if (loaded && !StopNow) builder = std::thread(BuildTrees, std::cref(scene));
+    std::vector<std::thread> builders;
+    for (int i = 0; loaded && !StopNow && i < BuilderCount(); ++i)
+        builders.emplace_back(BuildTrees, std::cref(scene));
     for (;;) {
         Request request;
         {
@@ -103,7 +113,7 @@ void RunWorker(ExactSceneLoader loader, ExactComputedHook computed) {
         Published = answer;
         HasPublished = true;
     }
-    if (builder.joinable()) builder.join();
+    for (std::thread& builder : builders) builder.join();
 }
 
 }  // namespace

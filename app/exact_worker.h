@@ -2,8 +2,8 @@
 // latest pose, so that the key handlers never wait for it. One pending request at a time, the
 // newest replacing an older one that has not started; an answer is published only while its
 // pose is still the newest requested. The reference reads the program's own models
-// (ProgramModelSet), never the files again, and a second thread builds the frames' trees from
-// the start, the frames after the newest request first, so that an answer seldom waits for
+// (ProgramModelSet), never the files again, and from the start builder threads make the
+// frames' trees, the frames after the newest request first, so that an answer seldom waits for
 // one. Built only with LAYERCD_EXACT; otherwise every call does nothing and no answer ever
 // comes.
 #pragma once

@@ -74,11 +74,20 @@ bool RefBuildFrameTree(const RefScene& scene, int frame, const std::atomic<bool>
     return RefFrameTree(scene, frame, stop) != nullptr;
 }
 
-bool RefFrameTreeReady(const RefScene& scene, int frame) {
+static bool FrameState(const RefScene& scene, int frame, bool orBuilding) {
     RefTreeStore* store = scene.trees.get();
     if (store == nullptr || frame < 1 || frame > static_cast<int>(store->shapes.size())) {
         return false;
     }
+    const size_t f = static_cast<size_t>(frame - 1);
     std::lock_guard<std::mutex> hold(store->lock);
-    return store->shapes[static_cast<size_t>(frame - 1)] != nullptr;
+    return store->shapes[f] != nullptr || (orBuilding && store->building[f]);
+}
+
+bool RefFrameTreeReady(const RefScene& scene, int frame) {
+    return FrameState(scene, frame, false);
+}
+
+bool RefFrameTreeStarted(const RefScene& scene, int frame) {
+    return FrameState(scene, frame, true);
 }

@@ -81,6 +81,8 @@ bool LoadRefModels(const std::string& dir, RefScene& scene);
 bool RefBuildFrameTree(const RefScene& scene, int frame, const std::atomic<bool>* stop = nullptr);
 // Whether the frame's tree is built; never waits.
 bool RefFrameTreeReady(const RefScene& scene, int frame);
+// Whether it is built or a thread is building it now; never waits.
+bool RefFrameTreeStarted(const RefScene& scene, int frame);
 
 // House bounds as the loader derives them (seeded with +-1000) and the centre of the box.
 void RefHouseBounds(const RefScene& scene, float boundsMin[3], float boundsMax[3], float center[3]);
