@@ -1,8 +1,11 @@
 // The exact answer beside the GPU's: a worker thread asks the fast exact reference for the
 // latest pose, so that the key handlers never wait for it. One pending request at a time, the
 // newest replacing an older one that has not started; an answer is published only while its
-// pose is still the newest requested. Built only with LAYERCD_EXACT; otherwise every call
-// does nothing and no answer ever comes.
+// pose is still the newest requested. The reference reads the program's own models
+// (ProgramModelSet), never the files again, and from the start builder threads make the
+// frames' trees, the frames after the newest request first, so that an answer seldom waits for
+// one. Built only with LAYERCD_EXACT; otherwise every call does nothing and no answer ever
+// comes.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +32,9 @@ struct ExactAnswer {
     double ms = 0.0;         // the worker's time for this answer, tree building included
 };
 
-// Reads the scene on the worker thread. The program passes nothing and gets the models
-// ModelDataDir names; tests may pass their own.
+// Makes the scene on the worker thread. The program passes nothing and gets its own models
+// as start-up uploaded them (ProgramModelSet: call StartExactWorker after start-up); tests may
+// pass their own.
 using ExactSceneLoader = std::function<bool(RefScene&)>;
 // Called on the worker after an answer is computed, before it is published (tests only).
 using ExactComputedHook = std::function<void(uint64_t poseId)>;
@@ -42,8 +46,9 @@ void StartExactWorker(ExactSceneLoader loader = nullptr, ExactComputedHook compu
 void RequestExactAnswer(uint64_t poseId, int frame, const float modelMatrix[16]);
 // The last published answer, once: false when none arrived since the last call.
 bool TakeExactAnswer(ExactAnswer* answer);
-// Stops the worker after the answer it is computing and joins it; pending requests are
-// dropped. Safe to call when it is not running.
+// Stops the worker and its tree builder and joins them: a tree being built is given up at
+// its next step, an answer being computed is finished (a millisecond or so); pending requests
+// are dropped. Safe to call when it is not running.
 void StopExactWorker();
 // Answers the worker has computed since it started, published or dropped.
 int ExactComputations();

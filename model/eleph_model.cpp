@@ -15,6 +15,7 @@ std::vector<float> ElephPositions;
 std::vector<float> ElephNormals;
 std::vector<int32_t> ElephFaces;
 std::vector<float> ElephRadii;
+std::vector<std::vector<float>> ElephFramePositions;
 
 std::string ElephFrameFileName(int frame) {
     char name[32];
@@ -64,8 +65,8 @@ static int KeepFacesInside(const std::string& path, std::vector<int32_t>& faces,
     return static_cast<int>(kept);
 }
 
-bool LoadElephFirstFrame() {
-    const std::string path = ElephFirstFrameFile();
+bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positionsOut,
+                         std::vector<float>* normalsOut, std::vector<int32_t>* facesOut) {
     PlyHeader header;
     int vertexCount = 0;
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
@@ -83,17 +84,26 @@ bool LoadElephFirstFrame() {
     std::vector<PlyTarget> faceTargets = {IntTarget(NNP_VERTEX_INDICES, faces, 3)};
     if (!ReadEveryRow(path, header, vertexTargets, faceTargets)) return false;
     if (!FrameIsFinite(path, positions, normals)) return false;
-    ElephVertexCount = vertexCount;
-    ElephFaceCount = KeepFacesInside(path, faces, vertexCount);
-    ElephPositions = std::move(positions);
-    ElephNormals = std::move(normals);
-    ElephFaces = std::move(faces);
+    KeepFacesInside(path, faces, vertexCount);
+    *positionsOut = std::move(positions);
+    *normalsOut = std::move(normals);
+    *facesOut = std::move(faces);
     return true;
 }
 
-bool LoadElephFrame(const char* path) {
-    // Without frame 1 there are no host arrays to stage a later frame in.
-    if (ElephVertexCount <= 0) return false;
+bool LoadElephFirstFrame() {
+    if (!ReadElephFirstFrame(ElephFirstFrameFile(), &ElephPositions, &ElephNormals, &ElephFaces))
+        return false;
+    ElephVertexCount = static_cast<int>(ElephPositions.size() / 3);
+    ElephFaceCount = static_cast<int>(ElephFaces.size() / 3);
+    return true;
+}
+
+bool ReadElephFrame(const std::string& path, std::vector<float>* positionsInOut,
+                    std::vector<float>* normalsInOut) {
+    const int firstCount = static_cast<int>(positionsInOut->size() / 3);
+    // Without frame 1 there are no rows to stage a later frame in.
+    if (firstCount <= 0 || normalsInOut->size() != positionsInOut->size()) return false;
     PlyHeader header;
     int vertexCount = 0;
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
@@ -104,11 +114,16 @@ bool LoadElephFrame(const char* path) {
     std::vector<PlyTarget> noFaces;
     if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
     if (!FrameIsFinite(path, positions, normals)) return false;
-    // A frame with more vertices than frame 1 keeps only the first ElephVertexCount.
-    const size_t rows = static_cast<size_t>(std::min(vertexCount, ElephVertexCount));
-    std::copy(positions.begin(), positions.begin() + 3 * rows, ElephPositions.begin());
-    std::copy(normals.begin(), normals.begin() + 3 * rows, ElephNormals.begin());
+    // A frame with more vertices than frame 1 keeps only as many as frame 1 has.
+    const size_t rows = static_cast<size_t>(std::min(vertexCount, firstCount));
+    std::copy(positions.begin(), positions.begin() + 3 * rows, positionsInOut->begin());
+    std::copy(normals.begin(), normals.begin() + 3 * rows, normalsInOut->begin());
     return true;
+}
+
+bool LoadElephFrame(const char* path) {
+    if (ElephVertexCount <= 0) return false;
+    return ReadElephFrame(path, &ElephPositions, &ElephNormals);
 }
 
 static void KeepFrameBounds(int frame) {
@@ -128,6 +143,8 @@ static void KeepFrameBounds(int frame) {
 
 static void UploadFramePair(int frame) {
     KeepFrameBounds(frame);
+    ElephFramePositions.resize(48);
+    ElephFramePositions[frame - 1] = ElephPositions;
     const GLsizeiptr bytes = 12 * static_cast<GLsizeiptr>(ElephVertexCount);
     glBindBuffer(GL_ARRAY_BUFFER, ElephFrameBuffers[frame - 1][0]);
     glBufferData(GL_ARRAY_BUFFER, bytes, ElephPositions.data(), GL_DYNAMIC_DRAW);

@@ -16,8 +16,8 @@ std::vector<float> HHNormals;
 std::vector<float> HHSplatRadii;
 std::vector<float> HHVertexIds;
 
-bool LoadHH() {
-    const std::string path = HHModelFile();
+bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
+                   std::vector<float>* colorsOut) {
     PlyHeader header;
     int count = 0;
     if (!CheckVertexHeader(path, &count, &header)) return false;
@@ -35,7 +35,8 @@ bool LoadHH() {
     const bool hasAlpha = vertexTargets[1].written == 0;
     // A point with a NaN or infinite value would make the bounds, the camera and the step
     // non-finite: it is left out of every stream. Finite outliers stay.
-    HHColors.assign(4 * n, 1.0f);
+    std::vector<float>& colors = *colorsOut;
+    colors.assign(4 * n, 1.0f);
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         const float* p = &positions[3 * i];
@@ -45,7 +46,7 @@ bool LoadHH() {
         if (!finite) continue;
         for (int k = 0; k < 3; ++k) {
             positions[3 * kept + k] = p[k];
-            HHColors[4 * kept + k] = c[k] * 0.00390625f;
+            colors[4 * kept + k] = c[k] * 0.00390625f;
         }
         ++kept;
     }
@@ -54,9 +55,14 @@ bool LoadHH() {
                                     " points left out: a coordinate or colour is not finite");
     }
     positions.resize(3 * kept);
-    HHColors.resize(4 * kept);
-    HHPointCount = static_cast<int>(kept);
-    HHPositions = std::move(positions);
+    colors.resize(4 * kept);
+    *positionsOut = std::move(positions);
+    return true;
+}
+
+bool LoadHH() {
+    if (!ReadHouseFile(HHModelFile(), &HHPositions, &HHColors)) return false;
+    HHPointCount = static_cast<int>(HHPositions.size() / 3);
     return true;
 }
 
@@ -64,9 +70,8 @@ void PrepareHH() {
     LoadHH();
     const size_t n = static_cast<size_t>(HHPointCount);
     HHNormals.assign(3 * n, 1.0f);
-    constexpr float radius = 0.015f;  // every point's "SplatRad"
-    HHSplatRadii.assign(n, radius);
-    HHMaxSplatRadius = n > 0 ? radius : 0.0f;
+    HHSplatRadii.assign(n, HHPointRadius);
+    HHMaxSplatRadius = n > 0 ? HHPointRadius : 0.0f;
     HHVertexIds.resize(n);
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);

@@ -26,6 +26,26 @@ std::string ElephFramePath(int frame);
 // "elephant-NN.ply": the file name of frame 1 to 48, two digits.
 std::string ElephFrameFileName(int frame);
 
+// Every frame's positions as uploaded (frame f at f - 1, frame 1's vertex count each), kept
+// by CreateElephBuffers for the readers off the GL thread (model_set.h).
+extern std::vector<std::vector<float>> ElephFramePositions;
+
+// The readers behind the loaders below, writing into the caller's arrays instead of the host
+// arrays, so that a second set of models (a tool's, a test's) is read by the same rules.
+// Frame 1: positions, normals and the faces kept; nothing is written when it is refused.
+bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positions,
+                         std::vector<float>* normals, std::vector<int32_t>* faces);
+// A later frame over the leading rows of frame 1's arrays (extra vertices dropped); a refused
+// frame leaves them as they are.
+bool ReadElephFrame(const std::string& path, std::vector<float>* positions,
+                    std::vector<float>* normals);
+// The house file's positions (as the file stores them, z up) and colours (r/256, g/256, b/256,
+// 1) of the points kept; nothing is written when the file is refused.
+bool ReadHouseFile(const std::string& path, std::vector<float>* positions,
+                   std::vector<float>* colors);
+// Every house point's "SplatRad" (world units).
+constexpr float HHPointRadius = 0.015f;
+
 // Frame 1 with its faces. Prints the loader's message with its reason and returns false when
 // the file cannot be read in full or has a vertex that is not finite. Faces with an index
 // outside the vertices are dropped, with a line on standard error (ElephFaceCount counts the

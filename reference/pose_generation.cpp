@@ -69,7 +69,7 @@ static bool RandomFreePlace(RefScene& scene, const float view[16], const float p
                             RefPoseRegion region, std::mt19937& rng, PlacedPose& placed) {
     float boundsMin[3], boundsMax[3], center[3];
     RefHouseBounds(scene, boundsMin, boundsMax, center);
-    const int frames = static_cast<int>(scene.elephFrames.size());
+    const int frames = static_cast<int>(RefFrames(scene).size());
     for (int attempt = 0; attempt < 100000; ++attempt) {
         placed.frame = 1 + static_cast<int>(rng() % static_cast<uint32_t>(frames));
         placed.yaw = NextIn(rng, 0.0f, 360.0f);
@@ -117,7 +117,7 @@ static bool WalkToTarget(RefScene& scene, const float view[16], const float proj
 bool GenerateRefPoses(RefScene& scene, const float view[16], const float projection[16], int count,
                       uint32_t seed, std::vector<RefPose>& poses, RefPoseRegion region) {
     poses.clear();
-    if (scene.elephFrames.empty()) return false;
+    if (RefFrames(scene).empty()) return false;
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
         PlacedPose placed;

@@ -4,7 +4,7 @@
 
 void RefHouseBounds(const RefScene& scene, float boundsMin[3], float boundsMax[3],
                     float center[3]) {
-    HouseBounds(scene.housePoints, boundsMin, boundsMax, center);
+    HouseBounds(RefHousePoints(scene), boundsMin, boundsMax, center);
 }
 
 void RefStartView(const RefScene& scene, float view[16]) {

@@ -5,8 +5,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "reference/ref_grid.h"
+#include "model/house_grid.h"
 #include "reference/ref_shape.h"
+#include "reference/ref_trees.h"
 #include "reference/reference.h"
 
 bool RefInFrustum(const double viewProjection[16], const double p[3]) {
@@ -23,8 +24,8 @@ bool RefInFrustum(const double viewProjection[16], const double p[3]) {
 }
 
 bool RefFrameBounds(const RefScene& scene, int frame, float boundsMin[3], float boundsMax[3]) {
-    if (frame < 1 || frame > static_cast<int>(scene.elephFrames.size())) return false;
-    const std::vector<float>& v = scene.elephFrames[frame - 1];
+    if (frame < 1 || frame > static_cast<int>(RefFrames(scene).size())) return false;
+    const std::vector<float>& v = RefFrames(scene)[frame - 1];
     if (v.size() < 3) return false;
     for (int a = 0; a < 3; ++a) boundsMin[a] = boundsMax[a] = v[a];
     for (size_t i = 0; i + 2 < v.size(); i += 3) {
@@ -52,18 +53,6 @@ static double SimilarityScale(const glm::dmat4& m) {
     return sameLength && orthogonal && affine ? s : 0.0;
 }
 
-static const RefFrameShape& FrameShape(RefScene& scene, int frame) {
-    scene.shapes.resize(scene.elephFrames.size());
-    std::shared_ptr<RefFrameShape>& shape = scene.shapes[frame - 1];
-    if (!shape) {
-        const std::vector<float>& v = scene.elephFrames[frame - 1];
-        shape = BuildRefFrameShape(v.data(), static_cast<int>(v.size() / 3),
-                                   scene.elephTriangles.data(),
-                                   static_cast<int>(scene.elephTriangles.size() / 3));
-    }
-    return *shape;
-}
-
 // World box of the placed frame: the box of its eight transformed model-box corners, grown so
 // that every point left out is farther than the margin from the surface.
 static void GrownWorldBox(const glm::dmat4& model, const float boxMin[3], const float boxMax[3],
@@ -87,7 +76,7 @@ static bool InBox(const double p[3], const glm::dvec3& boxMin, const glm::dvec3&
            p[2] >= boxMin.z && p[2] <= boxMax.z;
 }
 
-RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[16],
+RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
                            float tolerance) {
     RefAnswer answer;
@@ -104,32 +93,32 @@ RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[1
     // Measure in model space against the frame's kept tree when the pose is a similarity;
     // otherwise place the vertices in the world and build a tree for this call.
     const double scale = SimilarityScale(model);
-    std::shared_ptr<RefFrameShape> worldShape;
+    std::shared_ptr<const RefFrameShape> shapeHeld;
     glm::dmat4 worldToShape(1.0);
     double shapeToWorld = 1.0;
+    const std::vector<int32_t>& triangles = RefTriangles(scene);
     if (scale > 0.0) {
         worldToShape = glm::inverse(model);
         shapeToWorld = scale;
+        shapeHeld = RefFrameTree(scene, frame);
     } else {
-        std::vector<float> placed(scene.elephFrames[frame - 1]);
+        std::vector<float> placed(RefFrames(scene)[frame - 1]);
         for (size_t i = 0; i + 2 < placed.size(); i += 3) {
             const glm::dvec4 p = model * glm::dvec4(placed[i], placed[i + 1], placed[i + 2], 1);
             for (int a = 0; a < 3; ++a) placed[i + a] = static_cast<float>(p[a] / p.w);
         }
-        worldShape = BuildRefFrameShape(placed.data(), static_cast<int>(placed.size() / 3),
-                                        scene.elephTriangles.data(),
-                                        static_cast<int>(scene.elephTriangles.size() / 3));
+        shapeHeld = BuildRefFrameShape(placed.data(), static_cast<int>(placed.size() / 3),
+                                       triangles.data(), static_cast<int>(triangles.size() / 3));
     }
-    const RefFrameShape& shape =
-        worldShape ? static_cast<const RefFrameShape&>(*worldShape) : FrameShape(scene, frame);
-    if (!RefShapeHasSurface(shape)) return answer;
+    if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
+    const RefFrameShape& shape = *shapeHeld;
 
     glm::dvec3 worldMin, worldMax;
     GrownWorldBox(model, boxMin, boxMax, std::max<double>(RefExactMargin, tolerance), worldMin,
                   worldMax);
 
     double best = RefFarClearance;
-    const std::vector<float>& points = scene.housePoints;
+    const std::vector<float>& points = RefHousePoints(scene);
     const int count = static_cast<int>(points.size() / 3);
     for (int i = 0; i < count; ++i) {
         const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
@@ -170,7 +159,7 @@ void Consider(double distance, int32_t point, double& best, int& nearest) {
 
 }  // namespace
 
-RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float modelMatrix[16],
+RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
                                    float tolerance) {
     RefAnswer answer;
     float boxMin[3], boxMax[3];
@@ -180,34 +169,40 @@ RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float model
     if (scale <= 0.0)
         return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance);
     answer.valid = true;
-    const RefFrameShape& shape = FrameShape(scene, frame);
-    if (!RefShapeHasSurface(shape)) return answer;
+    const std::shared_ptr<const RefFrameShape> shapeHeld = RefFrameTree(scene, frame);
+    if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
+    const RefFrameShape& shape = *shapeHeld;
 
     glm::dvec3 worldMin, worldMax;
     GrownWorldBox(model, boxMin, boxMax, std::max<double>(RefExactMargin, tolerance), worldMin,
                   worldMax);
     const glm::dmat4 worldToShape = glm::inverse(model);
-    const RefHouseGrid& grid = SceneHouseGrid(scene);
-    int lo[3], hi[3];
     std::vector<Candidate> candidates;
-    if (RefGridCells(grid, glm::value_ptr(worldMin), glm::value_ptr(worldMax), lo, hi)) {
-        for (int cz = lo[2]; cz <= hi[2]; ++cz) {
-            for (int cy = lo[1]; cy <= hi[1]; ++cy) {
-                // The cells of a row along x are side by side, and so are their points.
-                const int row = (cz * grid.dims[1] + cy) * grid.dims[0];
-                const int end = grid.cellStart[row + hi[0] + 1];
-                for (int k = grid.cellStart[row + lo[0]]; k < end; ++k) {
-                    const double p[3] = {grid.xyz[3 * k], grid.xyz[3 * k + 1], grid.xyz[3 * k + 2]};
-                    if (!InBox(p, worldMin, worldMax)) continue;
-                    const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
-                    double outside = 0.0;
-                    for (int a = 0; a < 3; ++a) {
-                        const double d = std::max({boxMin[a] - q[a], q[a] - boxMax[a], 0.0});
-                        outside += d * d;
-                    }
-                    candidates.push_back(
-                        {std::sqrt(outside) * scale, grid.index[k], {q.x, q.y, q.z}});
+    if (scene.models.houseGrid) {
+        // The grid's cells take float corners: round them outward, so that no point of the
+        // double box is left out.
+        float lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::nextafter(static_cast<float>(worldMin[a]), -INFINITY);
+            hi[a] = std::nextafter(static_cast<float>(worldMax[a]), INFINITY);
+        }
+        const HouseGrid& grid = *scene.models.houseGrid;
+        const std::vector<float>& points = RefHousePoints(scene);
+        std::vector<HouseGridRange> ranges;
+        HouseGridRanges(grid, lo, hi, &ranges);
+        for (const HouseGridRange& r : ranges) {
+            for (uint32_t k = r.first; k < r.first + r.count; ++k) {
+                const uint32_t i = grid.indices[k];
+                const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+                if (!InBox(p, worldMin, worldMax)) continue;
+                const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
+                double outside = 0.0;
+                for (int a = 0; a < 3; ++a) {
+                    const double d = std::max({boxMin[a] - q[a], q[a] - boxMax[a], 0.0});
+                    outside += d * d;
                 }
+                candidates.push_back(
+                    {std::sqrt(outside) * scale, static_cast<int32_t>(i), {q.x, q.y, q.z}});
             }
         }
     }

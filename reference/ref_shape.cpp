@@ -28,7 +28,11 @@ struct RefFrameShape {
 };
 
 std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
-                                                  const int32_t* triangles, int triangleCount) {
+                                                  const int32_t* triangles, int triangleCount,
+                                                  const std::atomic<bool>* stop) {
+    // A build takes a few tenths of a second at the default elephant; each step below a
+    // fraction of that, so a stop between them is honoured soon.
+    auto stopped = [stop] { return stop != nullptr && stop->load(); };
     std::vector<Point> points;
     points.reserve(vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
@@ -49,15 +53,19 @@ std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int ver
     // the triangles, not a clean topology. Orienting the soup splits non-manifold vertices and
     // edges, which makes any input a valid Surface_mesh with the same triangles.
     CGAL::Polygon_mesh_processing::orient_polygon_soup(points, soup);
+    if (stopped()) return nullptr;
     auto shape = std::make_shared<RefFrameShape>();
     CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, soup, shape->mesh);
+    if (stopped()) return nullptr;
     if (shape->mesh.number_of_faces() > 0) {
         shape->tree.insert(faces(shape->mesh).first, faces(shape->mesh).second, shape->mesh);
         shape->tree.build();
+        if (stopped()) return nullptr;
         shape->tree.accelerate_distance_queries();
         // The distance search tree is built at the first query: build it here, with the
         // frame's shape, rather than at some later pose.
         shape->tree.squared_distance(points.empty() ? Point(0, 0, 0) : points[0]);
+        if (stopped()) return nullptr;
         shape->side = std::make_unique<Side>(shape->tree);
     }
     return shape;

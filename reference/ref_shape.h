@@ -2,15 +2,20 @@
 // inside test on that tree. Kept apart so that only one file compiles the CGAL headers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "reference/reference.h"
 
+struct RefFrameShape;
+
 // Builds the shape of vertexCount vertices (x, y, z) and triangleCount index triples.
-// Triangles with an index out of range or a repeated corner are left out.
+// Triangles with an index out of range or a repeated corner are left out. With stop given,
+// gives up between the build's steps once *stop is true, and returns null.
 std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
-                                                  const int32_t* triangles, int triangleCount);
+                                                  const int32_t* triangles, int triangleCount,
+                                                  const std::atomic<bool>* stop = nullptr);
 
 // False when no triangle was kept: such a shape has no surface to measure.
 bool RefShapeHasSurface(const RefFrameShape& shape);

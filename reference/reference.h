@@ -12,36 +12,47 @@
 // it the clearance is reported as RefFarClearance instead of the true (larger) value.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "model/model_set.h"
 
 constexpr float RefContactTolerance = 0.05f;  // world units, the default contact tolerance
 constexpr float RefExactMargin = 2.0f;        // world units around the elephant measured exactly
 constexpr float RefFarClearance = 1e30f;      // clearance when no point is within the margin
 constexpr int RefFrameCount = 48;             // animation frames of the elephant
 
-// CGAL mesh, AABB tree and inside test of one frame in model space (ref_shape.h).
-struct RefFrameShape;
-// Uniform grid over the house points (ref_grid.h).
-struct RefHouseGrid;
+// The frames' CGAL trees (ref_trees.h).
+struct RefTreeStore;
 
+// The models the reference measures, read only: the program's own set (ProgramModelSet) or
+// one read or made for a tool or test, so that the reference answers from exactly the points
+// the program draws, through the one grid of them. Copies share the set and the trees.
 struct RefScene {
-    // House points as the program's loader stores them: x, y, z with y and z exchanged.
-    std::vector<float> housePoints;
-    // Elephant frames in model space, frame f at index f - 1: x, y, z per vertex, all frames
-    // with the vertex count of frame 1.
-    std::vector<std::vector<float>> elephFrames;
-    // Three vertex indices per triangle, shared by all frames.
-    std::vector<int32_t> elephTriangles;
-    // Per frame, built on first use by ComputeReference and kept: the tree of a frame is
-    // built once in model space, and house points are taken into model space instead.
-    std::vector<std::shared_ptr<RefFrameShape>> shapes;
-    // Built on first use by ComputeReferenceAnywhere and kept; rebuilt when the number of
-    // house points changes. A caller that moves points without changing their number resets it.
-    std::shared_ptr<RefHouseGrid> houseGrid;
+    ModelSet models;
+    // Per frame, the CGAL mesh, tree and inside test in model space, built once (on first use
+    // or ahead by RefBuildFrameTree) and kept; house points are taken into model space
+    // instead. Safe to use from several threads at once.
+    std::shared_ptr<RefTreeStore> trees;
 };
+
+// A scene over a set (no tree built yet).
+RefScene MakeRefScene(ModelSet models);
+// A scene over a set made of these arrays (MakeModelSet: non-finite points are left out).
+RefScene MakeRefScene(std::vector<float> housePoints, std::vector<std::vector<float>> frames,
+                      std::vector<int32_t> triangles);
+
+// The scene over the same frames (and their trees) with other house points: a new set, since
+// the old one may be shared and is never written.
+void RefSetHousePoints(RefScene& scene, std::vector<float> housePoints);
+
+// The scene's arrays; empty ones for a scene without a set.
+const std::vector<float>& RefHousePoints(const RefScene& scene);
+const std::vector<std::vector<float>>& RefFrames(const RefScene& scene);
+const std::vector<int32_t>& RefTriangles(const RefScene& scene);
 
 struct RefAnswer {
     bool valid = false;    // false for a frame the scene does not have
@@ -55,16 +66,23 @@ struct RefAnswer {
 // The elephant frame files of a directory: dir + "elephant-" + two digits + ".ply", 1 to 48.
 std::vector<std::string> RefElephFramePaths(const std::string& dir);
 
-// Reads the house and the elephant frames as the program's loader does: frame 1 gives the
-// vertices and triangles (first three corners of each face); a later frame overwrites the
-// leading vertices of the frame before it (extra vertices are dropped) and a later frame that
-// fails to load repeats the frame before it. False when the house or frame 1 fails; the
-// reason goes to standard error.
+// Reads the house and the elephant frames with the program's readers (LoadModelSet): the
+// points and frames it keeps are the ones it draws. False when the house or frame 1 is refused;
+// the loaders' messages name the file and the reason.
 bool LoadRefScene(const std::string& houseFile, const std::vector<std::string>& frameFiles,
                   RefScene& scene);
 
 // The program's models under dir: "HangHausPolished.ply" and "elephant/elephant-NN.ply".
 bool LoadRefModels(const std::string& dir, RefScene& scene);
+
+// Builds the frame's tree now, unless it is built (true at once) or another thread builds it
+// (waited for). With stop given, the build gives up between its steps once *stop is true and
+// leaves the frame unbuilt: false then, as for a frame the scene does not have.
+bool RefBuildFrameTree(const RefScene& scene, int frame, const std::atomic<bool>* stop = nullptr);
+// Whether the frame's tree is built; never waits.
+bool RefFrameTreeReady(const RefScene& scene, int frame);
+// Whether it is built or a thread is building it now; never waits.
+bool RefFrameTreeStarted(const RefScene& scene, int frame);
 
 // House bounds as the loader derives them (seeded with +-1000) and the centre of the box.
 void RefHouseBounds(const RefScene& scene, float boundsMin[3], float boundsMax[3], float center[3]);
@@ -78,7 +96,7 @@ void RefStartProjection(float projection[16]);
 // tree built for the call in world space, which is much slower. With a null view or
 // projection there is no frustum: every house point counts. Every point is visited, which makes
 // this the plain check of ComputeReferenceAnywhere.
-RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[16],
+RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
                            float tolerance = RefContactTolerance);
 
@@ -88,7 +106,7 @@ RefAnswer ComputeReference(RefScene& scene, int frame, const float modelMatrix[1
 // only for points in the frame's own box, and a point's distance is measured only when its
 // distance to that box does not exceed the best clearance so far. A model matrix that is not a
 // similarity falls back to the plain scan.
-RefAnswer ComputeReferenceAnywhere(RefScene& scene, int frame, const float modelMatrix[16],
+RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
                                    float tolerance = RefContactTolerance);
 
 // Model-space bounds of a frame's vertices; false for a frame the scene does not have.

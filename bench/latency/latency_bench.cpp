@@ -71,7 +71,8 @@ BENCHMARK(DrawOnly)
 
 // The worker's time per answer (tree building of a new frame included) and the time from the
 // request to the answer's arrival on this thread, over a walk of 50 steps that waits for each.
-// The first walk meets most frames for the first time; the second finds their trees built.
+// The first walk starts as soon as the start pose is answered, while the builders may still be
+// at the trees; the second finds them all built.
 void ReportExactWalk(const char* label) {
     std::vector<double> compute;
     std::vector<double> arrival;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (ExactAnswerOn) {
-        ReportExactWalk("trees built on the way");
+        ReportExactWalk("from start-up");
         ReportExactWalk("trees kept");
     }
     return 0;

@@ -16,10 +16,9 @@
 namespace {
 
 // A hall 60 x 15 x 60 with points every 0.2 units on floor, ceiling and walls.
-void AddHall(RefScene& scene) {
-    auto add = [&scene](float x, float y, float z) {
-        scene.housePoints.insert(scene.housePoints.end(), {x, y, z});
-    };
+std::vector<float> Hall() {
+    std::vector<float> points;
+    auto add = [&points](float x, float y, float z) { points.insert(points.end(), {x, y, z}); };
     const float step = 0.2f;
     for (int i = 0; i <= 300; ++i) {
         const float a = -30 + step * i;
@@ -34,16 +33,18 @@ void AddHall(RefScene& scene) {
             add(30, step * j, -60 + (a + 30));
         }
     }
+    return points;
 }
 
 // A unit sphere of 20,480 triangles stands in for an elephant frame.
-void AddElephant(RefScene& scene) {
+RefScene WithElephant(std::vector<float> house) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
     Mesh mesh;
     CGAL::make_icosahedron(mesh, Kernel::Point_3(0, 0, 0), 1.0);
     CGAL::Subdivision_method_3::Loop_subdivision(mesh, CGAL::parameters::number_of_iterations(5));
     std::vector<float> vertices;
+    std::vector<int32_t> triangles;
     for (Mesh::Vertex_index v : mesh.vertices()) {
         const Kernel::Point_3& p = mesh.point(v);
         const double length = std::sqrt(p.x() * p.x() + p.y() * p.y() + p.z() * p.z());
@@ -51,18 +52,15 @@ void AddElephant(RefScene& scene) {
     }
     for (Mesh::Face_index f : mesh.faces()) {
         for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) {
-            scene.elephTriangles.push_back(static_cast<int32_t>(v.idx()));
+            triangles.push_back(static_cast<int32_t>(v.idx()));
         }
     }
-    scene.elephFrames.assign(RefFrameCount, vertices);
+    return MakeRefScene(std::move(house), std::vector<std::vector<float>>(RefFrameCount, vertices),
+                        triangles);
 }
 
 RefScene& Scene() {
-    static RefScene scene;
-    if (scene.elephFrames.empty()) {
-        AddHall(scene);
-        AddElephant(scene);
-    }
+    static RefScene scene = WithElephant(Hall());
     return scene;
 }
 
@@ -83,7 +81,7 @@ void BM_ReferencePerPose(benchmark::State& state) {
         benchmark::DoNotOptimize(answer);
     }
     state.counters["measured"] = answer.measuredPoints;
-    state.counters["points"] = static_cast<double>(scene.housePoints.size() / 3);
+    state.counters["points"] = static_cast<double>(RefHousePoints(scene).size() / 3);
 }
 BENCHMARK(BM_ReferencePerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
 
@@ -114,7 +112,7 @@ void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
     float model[16];
     RefPoseMatrix(translation, 30.0f, model);
     for (auto _ : state) {
-        scene.shapes.clear();
+        scene = MakeRefScene(scene.models);  // no tree kept
         benchmark::DoNotOptimize(ComputeReference(scene, 1, model, view, projection));
     }
 }
@@ -151,7 +149,7 @@ void BM_ReferenceDefaultModels(benchmark::State& state) {
         const RefPose& p = poses[next++ % poses.size()];
         benchmark::DoNotOptimize(ComputeReference(scene, p.frame, p.model, view, projection));
     }
-    state.counters["points"] = static_cast<double>(scene.housePoints.size() / 3);
+    state.counters["points"] = static_cast<double>(RefHousePoints(scene).size() / 3);
 }
 BENCHMARK(BM_ReferenceDefaultModels)->Unit(benchmark::kMillisecond);
 

@@ -58,7 +58,7 @@ TEST(FittedCamera, HoldsEveryFrameGrownByTheMarginInEveryPose) {
             PlaceCollisionCamera(ElephFrame, ElephModelMatrix);
             const glm::mat4 model = MatrixFromArray(ElephModelMatrix);
             const glm::mat4 viewProjection = projection * MatrixFromArray(CollisionViewMatrix);
-            const std::vector<float>& v = scene.elephFrames[frame - 1];
+            const std::vector<float>& v = RefFrames(scene)[frame - 1];
             // Each vertex and the six points the margin away from it along the axes: every
             // house point within the margin of the surface then lies in the frustum too.
             int outside = 0;

@@ -134,8 +134,7 @@ static void UploadHouse(const std::vector<float>& points) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     HHPointCount = count;
     UploadHHGrid(points, radii, count);
-    ReferenceScene().housePoints = points;
-    ReferenceScene().houseGrid.reset();  // same count, other points
+    RefSetHousePoints(ReferenceScene(), points);
 }
 
 void UseHousePoints(const std::vector<float>& points) {
@@ -248,11 +247,11 @@ static float RayTriangle(const glm::vec3& dir, const glm::vec3& a, const glm::ve
 
 std::vector<float> ElephantCrossings(const float p[3]) {
     const RefScene& scene = ReferenceScene();
-    const std::vector<float>& v = scene.elephFrames[ElephFrame - 1];
+    const std::vector<float>& v = RefFrames(scene)[ElephFrame - 1];
     const glm::mat4 toEye = glm::make_mat4(ViewMatrix) * glm::make_mat4(ElephModelMatrix);
     const glm::vec3 dir = glm::normalize(EyePoint(p));
     std::vector<float> hits;
-    const std::vector<int32_t>& t = scene.elephTriangles;
+    const std::vector<int32_t>& t = RefTriangles(scene);
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         glm::vec3 corner[3];
         for (int c = 0; c < 3; ++c) {

@@ -273,9 +273,9 @@ TEST_F(ImportSet, TheDefaultHouseComesBackWhereItWas) {
     RefScene original, imported;
     ASSERT_TRUE(LoadRefModels(small, original));
     ASSERT_TRUE(LoadRefModels("models", imported));
-    ASSERT_EQ(imported.housePoints.size(), original.housePoints.size());
-    for (size_t i = 0; i < original.housePoints.size(); ++i)
-        ASSERT_NEAR(imported.housePoints[i], original.housePoints[i], 1e-4) << i;
+    ASSERT_EQ(RefHousePoints(imported).size(), RefHousePoints(original).size());
+    for (size_t i = 0; i < RefHousePoints(original).size(); ++i)
+        ASSERT_NEAR(RefHousePoints(imported)[i], RefHousePoints(original)[i], 1e-4) << i;
 }
 
 TEST_F(ImportSet, BadInputNamesTheFileAndWritesNothing) {

@@ -90,27 +90,27 @@ TEST_P(AnywherePose, GridQueryEqualsTheScanOfEveryPoint) {
                    glm::vec3(c.scale));
     float model[16];
     MatrixToArray(m, model);
-    scene.housePoints = CloudAround(m, c.scale, c.sphere, 9);
+    std::vector<float> cloud = CloudAround(m, c.scale, c.sphere, 9);
     // A far wall of points as well, so that most cells of the grid hold nothing near.
     for (int i = 0; i < 2000; ++i) {
-        scene.housePoints.insert(scene.housePoints.end(),
-                                 {-20.0f + 0.02f * i, -10.0f, 15.0f + 0.001f * i});
+        cloud.insert(cloud.end(), {-20.0f + 0.02f * i, -10.0f, 15.0f + 0.001f * i});
     }
+    RefSetHousePoints(scene, cloud);
 
     const RefAnswer grid = ComputeReferenceAnywhere(scene, 1, model);
     const RefAnswer scan = Scan(scene, 1, model);
     ExpectSameAnswer(grid, scan);
     EXPECT_TRUE(scan.collide);
     EXPECT_GT(scan.insidePoints, 40);
-    EXPECT_LT(scan.measuredPoints, static_cast<int>(scene.housePoints.size() / 3));
+    EXPECT_LT(scan.measuredPoints, static_cast<int>(cloud.size() / 3));
 
     // Without the points inside or within the tolerance, then with only the farther ones:
     // fewer points measured each time, and the answers still equal.
-    const std::vector<float> all = scene.housePoints;
+    const std::vector<float>& all = cloud;
     int measured = scan.measuredPoints;
     for (float keepFrom : {0.07f, 0.3f, 0.9f}) {
         SCOPED_TRACE(keepFrom);
-        scene.housePoints.clear();
+        std::vector<float> kept;
         for (size_t i = 0; i + 2 < all.size(); i += 3) {
             const glm::vec3 w(all[i], all[i + 1], all[i + 2]);
             const glm::vec3 q = glm::vec3(glm::inverse(m) * glm::vec4(w, 1));
@@ -118,10 +118,10 @@ TEST_P(AnywherePose, GridQueryEqualsTheScanOfEveryPoint) {
                                    ? glm::length(q)
                                    : 2 * std::max({std::abs(q.x), std::abs(q.y), std::abs(q.z)});
             if ((size - 1.0f) * std::abs(c.scale) / (c.sphere ? 1 : 2) >= keepFrom * 0.999f) {
-                scene.housePoints.insert(scene.housePoints.end(), {w.x, w.y, w.z});
+                kept.insert(kept.end(), {w.x, w.y, w.z});
             }
         }
-        scene.houseGrid.reset();
+        RefSetHousePoints(scene, kept);
         const RefAnswer g = ComputeReferenceAnywhere(scene, 1, model);
         const RefAnswer s = Scan(scene, 1, model);
         ExpectSameAnswer(g, s);
@@ -153,8 +153,7 @@ TEST(Anywhere, EqualDistancesKeepTheLowerIndex) {
     RefScene scene = MakeSingleFrameScene(vertices, triangles);
     for (float depth : {0.75f, 0.25f}) {  // outside, and inside
         SCOPED_TRACE(depth);
-        scene.housePoints = {depth, 0, 0, -depth, 0, 0, 0, 5, 0};
-        scene.houseGrid.reset();
+        RefSetHousePoints(scene, {depth, 0, 0, -depth, 0, 0, 0, 5, 0});
         const RefAnswer a = ComputeReferenceAnywhere(scene, 1, Identity);
         EXPECT_EQ(a.nearestPoint, 0);
         EXPECT_NEAR(std::abs(a.clearance), std::abs(depth - 0.5f), 1e-6f);
@@ -171,7 +170,7 @@ TEST(Anywhere, ANearerPointWithAFartherBoxIsStillMeasured) {
     MakeSphere(3, vertices, triangles);
     RefScene scene = MakeSingleFrameScene(vertices, triangles);
     const glm::vec3 diagonal = glm::normalize(glm::vec3(1, 1, 1)) * 1.3f;
-    scene.housePoints = {diagonal.x, diagonal.y, diagonal.z, 1.28f, 0, 0};
+    RefSetHousePoints(scene, {diagonal.x, diagonal.y, diagonal.z, 1.28f, 0, 0});
     const RefAnswer a = ComputeReferenceAnywhere(scene, 1, Identity);
     EXPECT_EQ(a.nearestPoint, 1);
     EXPECT_NEAR(a.clearance, 0.28f, 0.006f);
@@ -186,7 +185,7 @@ TEST(Anywhere, AContactOutOfViewCountsOnlyAnywhere) {
     RefScene scene = MakeSingleFrameScene(vertices, triangles);
     float view[16], projection[16];
     MakeCamera(0, 0, 5, view, projection);  // the cube lies behind the eye
-    scene.housePoints = {0.52f, 0, 0, 0, 0, 0.3f, 0, 0, -6};
+    RefSetHousePoints(scene, {0.52f, 0, 0, 0, 0, 0.3f, 0, 0, -6});
     float model[16];
     MatrixToArray(glm::scale(glm::mat4(1), glm::vec3(1)), model);
 
@@ -220,29 +219,30 @@ TEST(Anywhere, BadInputIsAnsweredLikeTheScan) {
     EXPECT_EQ(empty.clearance, RefFarClearance);
     EXPECT_EQ(empty.nearestPoint, -1);
 
-    scene.housePoints = {nan, 0, 0, 0, inf, 0, 0.1f, 0, nan, 0.2f, 0, 0, -inf, -inf, -inf};
+    // A set keeps only the finite points, as the loader does: the fourth is the first left.
+    RefSetHousePoints(scene, {nan, 0, 0, 0, inf, 0, 0.1f, 0, nan, 0.2f, 0, 0, -inf, -inf, -inf});
+    EXPECT_EQ(RefHousePoints(scene), (std::vector<float>{0.2f, 0, 0}));
     const RefAnswer odd = ComputeReferenceAnywhere(scene, 1, Identity);
     EXPECT_NEAR(odd.clearance, -0.3f, 1e-6f);
-    EXPECT_EQ(odd.nearestPoint, 3);
+    EXPECT_EQ(odd.nearestPoint, 0);
     EXPECT_EQ(odd.measuredPoints, 1);
     ExpectSameAnswer(odd, Scan(scene, 1, Identity));
 
-    // More points than the grid was built from: it is built again.
-    scene.housePoints.insert(scene.housePoints.end(), {0, 0, 0.05f});
+    // Another house over the same frame: its own grid, the frame's tree kept.
+    RefSetHousePoints(scene, {0.2f, 0, 0, 0, 0, 0.05f});
     const RefAnswer grown = ComputeReferenceAnywhere(scene, 1, Identity);
-    EXPECT_EQ(grown.nearestPoint, 5);
+    EXPECT_EQ(grown.nearestPoint, 1);
     EXPECT_NEAR(grown.clearance, -0.45f, 1e-6f);
 
     float stretched[16];
     MatrixToArray(glm::scale(glm::mat4(1), glm::vec3(1, 2, 3)), stretched);
-    scene.housePoints = {0, 1.2f, 0, 0, 0, -1.46f, 0.7f, 0, 0};
-    scene.houseGrid.reset();
+    RefSetHousePoints(scene, {0, 1.2f, 0, 0, 0, -1.46f, 0.7f, 0, 0});
     const RefAnswer box = ComputeReferenceAnywhere(scene, 1, stretched);
     EXPECT_NEAR(box.clearance, -0.04f, 1e-5f);
     ExpectSameAnswer(box, Scan(scene, 1, stretched));
 
     RefScene bare = MakeSingleFrameScene(vertices, {0, 1, 8, 2, 2, 3});
-    bare.housePoints = {0, 0, 0};
+    RefSetHousePoints(bare, {0, 0, 0});
     const RefAnswer none = ComputeReferenceAnywhere(bare, 1, Identity);
     EXPECT_TRUE(none.valid);
     EXPECT_FALSE(none.collide);

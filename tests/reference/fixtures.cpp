@@ -48,10 +48,7 @@ void MakeSphere(int levels, std::vector<float>& vertices, std::vector<int32_t>& 
 
 RefScene MakeSingleFrameScene(const std::vector<float>& vertices,
                               const std::vector<int32_t>& triangles) {
-    RefScene scene;
-    scene.elephFrames.push_back(vertices);
-    scene.elephTriangles = triangles;
-    return scene;
+    return MakeRefScene({}, {vertices}, triangles);
 }
 
 void MakeCamera(float tx, float ty, float tz, float view[16], float projection[16]) {

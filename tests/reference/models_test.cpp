@@ -1,14 +1,19 @@
 // Loading the scene from PLY files: tiny files written here, and the generated small models
 // (in models/ of the working directory) when they have been built.
+#include "model/models.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <string>
 
+#include "fixtures.h"
 #include "model/model_state.h"
-#include "model/models.h"
 #include "reference/poses.h"
 #include "render/camera.h"
 
@@ -43,14 +48,79 @@ TEST(ReferenceLoad, ReadsLikeTheProgramsLoader) {
     RefScene scene;
     ASSERT_TRUE(LoadRefScene(house, {frame1, frame2, house + ".missing", frame4, frame5}, scene));
 
-    EXPECT_EQ(scene.housePoints, (std::vector<float>{1, 3, 2, 4, 6, 5, -1, 2, 0}));
-    EXPECT_EQ(scene.elephTriangles, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
-    ASSERT_EQ(scene.elephFrames.size(), 5u);
-    EXPECT_EQ(scene.elephFrames[0], (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(scene.elephFrames[1], (std::vector<float>{10, 0, 0, 11, 0, 0, 10, 1, 0, 10, 0, 1}));
-    EXPECT_EQ(scene.elephFrames[2], scene.elephFrames[1]);  // failed: repeats the one before
-    EXPECT_EQ(scene.elephFrames[3], (std::vector<float>{7, 7, 7, 8, 8, 8, 10, 1, 0, 10, 0, 1}));
-    EXPECT_EQ(scene.elephFrames[4], (std::vector<float>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(RefHousePoints(scene), (std::vector<float>{1, 3, 2, 4, 6, 5, -1, 2, 0}));
+    EXPECT_EQ(RefTriangles(scene), (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(RefFrames(scene).size(), 5u);
+    EXPECT_EQ(RefFrames(scene)[0], (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(RefFrames(scene)[1], (std::vector<float>{10, 0, 0, 11, 0, 0, 10, 1, 0, 10, 0, 1}));
+    EXPECT_EQ(RefFrames(scene)[2], RefFrames(scene)[1]);  // failed: repeats the one before
+    EXPECT_EQ(RefFrames(scene)[3], (std::vector<float>{7, 7, 7, 8, 8, 8, 10, 1, 0, 10, 0, 1}));
+    EXPECT_EQ(RefFrames(scene)[4], (std::vector<float>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+}
+
+// A little-endian binary PLY of float rows (x, y, z and then `extra` more per row) and,
+// when given, triangles: a NaN is written exactly as it is.
+void WriteBinaryPly(const std::string& path, const std::vector<float>& rows, int extra,
+                    const std::vector<int32_t>& triangles = {}) {
+    const size_t width = 3 + static_cast<size_t>(extra);
+    std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                         std::to_string(rows.size() / width) +
+                         "\nproperty float x\nproperty float y\nproperty float z\n";
+    if (extra == 3) header += "property float red\nproperty float green\nproperty float blue\n";
+    if (!triangles.empty()) {
+        header += "element face " + std::to_string(triangles.size() / 3) +
+                  "\nproperty list uchar int vertex_indices\n";
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << header << "end_header\n";
+    out.write(reinterpret_cast<const char*>(rows.data()),
+              static_cast<std::streamsize>(rows.size() * sizeof(float)));
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        out.put(3);
+        out.write(reinterpret_cast<const char*>(&triangles[t]), 3 * sizeof(int32_t));
+    }
+}
+
+// The program leaves out a house point with a coordinate or a colour that is not a number, and
+// refuses a frame with such a vertex: the reference must measure exactly what is left, or it
+// answers about points that are never drawn.
+TEST(ReferenceLoad, AnswersFromThePointsTheProgramDraws) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string root = ::testing::TempDir() + "nan_set/";
+    std::filesystem::create_directories(root + "models/elephant");
+    // Inside the cube but with no colour; not a point at all; 0.3 outside the cube.
+    WriteBinaryPly(root + HHModelPath,
+                   {0, 0, 0, nan, 0, 0, nan, 0, 0, 9, 9, 9, 0.8f, 0, 0, 10, 20, 30}, 3);
+    std::vector<float> cube;
+    std::vector<int32_t> triangles;
+    MakeCube(0.5f, cube, triangles);
+    WriteBinaryPly(root + ElephFirstFramePath, cube, 0, triangles);
+    std::vector<float> broken = cube;
+    broken[4] = nan;
+    WriteBinaryPly(root + "models/elephant/elephant-02.ply", broken, 0);
+
+    RefScene scene;
+    ASSERT_TRUE(LoadRefModels(root + "models", scene));
+    const std::string savedDir = ModelDataDir;
+    ModelDataDir = root;
+    PrepareHH();
+    ASSERT_TRUE(LoadElephFirstFrame());
+    EXPECT_FALSE(LoadElephFrame((root + "models/elephant/elephant-02.ply").c_str()));
+    ModelDataDir = savedDir;
+
+    EXPECT_EQ(RefHousePoints(scene), HHPositions);
+    EXPECT_EQ(RefHousePoints(scene), (std::vector<float>{0.8f, 0, 0}));
+    ASSERT_GE(RefFrames(scene).size(), 2u);
+    EXPECT_EQ(RefFrames(scene)[1], ElephPositions);  // the refused frame repeats frame 1
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int frame : {1, 2}) {
+        SCOPED_TRACE(frame);
+        const RefAnswer a = ComputeReferenceAnywhere(scene, frame, identity);
+        EXPECT_FALSE(a.collide);
+        EXPECT_NEAR(a.clearance, 0.3f, 1e-6f);
+        EXPECT_EQ(a.nearestPoint, 0);  // the index of the point in the drawn stream
+        EXPECT_EQ(a.measuredPoints, 1);
+    }
 }
 
 TEST(ReferenceLoad, FailsWithoutHouseOrFirstFrame) {
@@ -91,12 +161,12 @@ protected:
     float view[16], projection[16];
 };
 
-// The reference reads the files beside the program's loaders, not through them: the points
-// after the axis exchange, the bounds and frame 1 must be the loaders' own.
+// The reference reads the files through the program's readers: the points
+// after the axis exchange, the bounds and frame 1 are the loaders' own.
 TEST_F(SmallModels, SceneIsWhatTheProgramsLoadersKeep) {
     PrepareHH();
     ASSERT_TRUE(LoadElephFirstFrame());
-    EXPECT_EQ(scene.housePoints, HHPositions);
+    EXPECT_EQ(RefHousePoints(scene), HHPositions);
     float boundsMin[3], boundsMax[3], center[3];
     RefHouseBounds(scene, boundsMin, boundsMax, center);
     for (int a = 0; a < 3; ++a) {
@@ -104,16 +174,16 @@ TEST_F(SmallModels, SceneIsWhatTheProgramsLoadersKeep) {
         EXPECT_EQ(boundsMax[a], HHBoundsMax[a]) << a;
         EXPECT_EQ(center[a], HHCenter[a]) << a;
     }
-    EXPECT_EQ(scene.elephFrames[0], ElephPositions);
+    EXPECT_EQ(RefFrames(scene)[0], ElephPositions);
 }
 
 TEST_F(SmallModels, AllFramesShareTheFirstFramesVertexCount) {
-    ASSERT_EQ(scene.elephFrames.size(), 48u);
-    EXPECT_FALSE(scene.elephTriangles.empty());
-    for (const std::vector<float>& frame : scene.elephFrames) {
-        EXPECT_EQ(frame.size(), scene.elephFrames[0].size());
+    ASSERT_EQ(RefFrames(scene).size(), 48u);
+    EXPECT_FALSE(RefTriangles(scene).empty());
+    for (const std::vector<float>& frame : RefFrames(scene)) {
+        EXPECT_EQ(frame.size(), RefFrames(scene)[0].size());
     }
-    EXPECT_NE(scene.elephFrames[0], scene.elephFrames[24]);
+    EXPECT_NE(RefFrames(scene)[0], RefFrames(scene)[24]);
 }
 
 TEST_F(SmallModels, TheStartPoseIsFree) {

@@ -114,10 +114,8 @@ TEST(Poses, FilesSkipCommentsAndStopAtABadLine) {
 // A closed room 40 x 10 x 40 of points every 0.5 units, with a pillar, and 48 frames of a
 // cube of half size 0.5 that grows a little frame by frame.
 RefScene MakeHall() {
-    RefScene scene;
-    auto add = [&scene](float x, float y, float z) {
-        scene.housePoints.insert(scene.housePoints.end(), {x, y, z});
-    };
+    std::vector<float> points;
+    auto add = [&points](float x, float y, float z) { points.insert(points.end(), {x, y, z}); };
     const float step = 0.5f;
     for (float a = -20; a <= 20; a += step) {
         for (float b = -40; b <= 0; b += step) {
@@ -142,12 +140,12 @@ RefScene MakeHall() {
     }
     std::vector<float> vertices;
     std::vector<int32_t> triangles;
+    std::vector<std::vector<float>> frames;
     for (int f = 1; f <= RefFrameCount; ++f) {
         MakeCube(0.5f + 0.002f * f, vertices, triangles);
-        scene.elephFrames.push_back(vertices);
+        frames.push_back(vertices);
     }
-    scene.elephTriangles = triangles;
-    return scene;
+    return MakeRefScene(points, frames, triangles);
 }
 
 TEST(Poses, GeneratedPosesAreInViewAndHalfOfThemNearASurface) {

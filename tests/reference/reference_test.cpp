@@ -31,7 +31,7 @@ const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 RefAnswer AnswerForPoint(RefScene& scene, glm::vec3 p, const float model[16], const float view[16],
                          const float projection[16], float tolerance = RefContactTolerance,
                          int frame = 1) {
-    scene.housePoints = {p.x, p.y, p.z};
+    RefSetHousePoints(scene, {p.x, p.y, p.z});
     return ComputeReference(scene, frame, model, view, projection, tolerance);
 }
 
@@ -93,7 +93,7 @@ TEST(Reference, ClearanceIsTheSmallestOverAllPoints) {
     RefScene scene = MakeSingleFrameScene(vertices, triangles);
     float view[16], projection[16];
     MakeCamera(0, 0, -10, view, projection);
-    scene.housePoints = {0.8f, 0, 0, 0, 0.3f, 0, 5, 5, 5, 0.45f, 0, 0, 0, 0, 0.7f};
+    RefSetHousePoints(scene, {0.8f, 0, 0, 0, 0.3f, 0, 5, 5, 5, 0.45f, 0, 0, 0, 0, 0.7f});
 
     const RefAnswer a = ComputeReference(scene, 1, Identity, view, projection);
     EXPECT_TRUE(a.collide);
@@ -242,10 +242,9 @@ TEST(Reference, TheChosenFrameIsMeasured) {
     std::vector<float> vertices;
     std::vector<int32_t> triangles;
     MakeCube(0.5f, vertices, triangles);
-    RefScene scene = MakeSingleFrameScene(vertices, triangles);
     std::vector<float> moved = vertices;
     for (size_t i = 0; i < moved.size(); i += 3) moved[i] += 3.0f;
-    scene.elephFrames.push_back(moved);
+    RefScene scene = MakeRefScene({}, {vertices, moved}, triangles);
     float view[16], projection[16];
     MakeCamera(0, 0, -10, view, projection);
 
@@ -276,7 +275,7 @@ TEST(Reference, ElephantWithoutTrianglesTouchesNothing) {
 // The loader's bounds start from +-1000, and those seeds take part in the comparisons.
 TEST(Reference, HouseBoundsKeepTheLoaderSeeds) {
     RefScene scene;
-    scene.housePoints = {1500, 3, 2, 2000, 5, 0, 1800, -4, -2000};
+    RefSetHousePoints(scene, {1500, 3, 2, 2000, 5, 0, 1800, -4, -2000});
     float boundsMin[3], boundsMax[3], center[3];
     RefHouseBounds(scene, boundsMin, boundsMax, center);
     EXPECT_EQ(boundsMin[0], 1000.0f);

@@ -1,6 +1,7 @@
 // The exact-answer worker on the small models, without GL: a burst of requests is answered
 // once, for its last pose; an answer computed for a pose that was moved on from is never
-// published; stopping it, or the process's exit, with a request in flight ends cleanly.
+// published; stopping it, or the process's exit, with a request in flight ends cleanly; every
+// frame's tree is built without being asked, and a stop gives up the builds still to come.
 #include "app/exact_worker.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -105,6 +107,85 @@ TEST(ExactWorker, StopsWithARequestInFlightAndStartsAgain) {
     StopExactWorker();
     EXPECT_EQ(answer.poseId, 7u);
     EXPECT_TRUE(answer.collide);
+}
+
+// Polls until ready() holds; false when it never did within a bound far beyond any build,
+// so that a missing builder fails here rather than hanging the suite.
+template <typename Ready>
+bool Eventually(Ready ready) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+int TreesReady(const RefScene& scene) {
+    int ready = 0;
+    for (int f = 1; f <= RefFrameCount; ++f) ready += RefFrameTreeReady(scene, f) ? 1 : 0;
+    return ready;
+}
+
+// The worker's scene is a copy of this one, so the trees it builds show here.
+ExactSceneLoader Sharing(const RefScene& shared) {
+    return [shared](RefScene& scene) {
+        scene = shared;
+        return true;
+    };
+}
+
+TEST(ExactWorker, BuildsEveryFramesTreeWithoutBeingAsked) {
+    RefScene shared;
+    ASSERT_TRUE(LoadSmallModels(shared));
+    StartExactWorker(Sharing(shared));
+    const bool all = Eventually([&shared] { return TreesReady(shared) == RefFrameCount; });
+    StopExactWorker();
+    EXPECT_TRUE(all) << TreesReady(shared) << " of " << RefFrameCount << " trees built";
+    EXPECT_EQ(ExactComputations(), 0);  // no answer was asked for
+}
+
+// 48 frames of a sphere of 80,000 triangles: a tenth of a second or more per tree, so that
+// the builder has most frames left when the stop comes.
+RefScene BigSphereFrames() {
+    constexpr int Rings = 200, Segments = 200;
+    std::vector<float> vertices;
+    std::vector<int32_t> triangles;
+    for (int r = 0; r <= Rings; ++r) {
+        const double theta = M_PI * r / Rings;
+        for (int s = 0; s < Segments; ++s) {
+            const double phi = 2 * M_PI * s / Segments;
+            vertices.insert(vertices.end(), {static_cast<float>(std::sin(theta) * std::cos(phi)),
+                                             static_cast<float>(std::cos(theta)),
+                                             static_cast<float>(std::sin(theta) * std::sin(phi))});
+        }
+    }
+    for (int r = 0; r < Rings; ++r) {
+        for (int s = 0; s < Segments; ++s) {
+            const int a = r * Segments + s, b = r * Segments + (s + 1) % Segments;
+            triangles.insert(triangles.end(), {a, a + Segments, b, b, a + Segments, b + Segments});
+        }
+    }
+    return MakeRefScene({2.5f, 0, 0}, std::vector<std::vector<float>>(RefFrameCount, vertices),
+                        triangles);
+}
+
+TEST(ExactWorker, StopGivesUpTheTreesStillToBuild) {
+    const RefScene shared = BigSphereFrames();
+    StartExactWorker(Sharing(shared));
+    const bool started = Eventually([&shared] { return TreesReady(shared) > 0; });
+    StopExactWorker();
+    const int built = TreesReady(shared);
+    EXPECT_TRUE(started);
+    EXPECT_LT(built, RefFrameCount / 2) << "the stop waited for the builder's work";
+    // A build given up leaves nothing half made: the frame is built whole when asked again.
+    int missing = 1;
+    while (missing <= RefFrameCount && RefFrameTreeReady(shared, missing)) ++missing;
+    ASSERT_LE(missing, RefFrameCount);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const RefAnswer answer = ComputeReferenceAnywhere(shared, missing, identity);
+    EXPECT_TRUE(answer.valid);
+    EXPECT_NEAR(answer.clearance, 1.5f, 1e-3f);
 }
 
 TEST(ExactWorker, ProcessExitsCleanlyWithARequestInFlight) {

@@ -16,6 +16,7 @@
 #include "cd/dispatch.h"
 #include "frame_readback.h"
 #include "gl_fixture.h"
+#include "model/model_state.h"
 #include "reference/poses.h"
 #include "reference/reference.h"
 #include "render/display.h"
@@ -105,6 +106,29 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         EXPECT_EQ(text.rfind(StatusDisagreementMarker, 0) == 0, p.disagrees) << text;
         if (p.peels) EXPECT_GT(record.elephPeels + record.hhPeels, 0);
     }
+}
+
+// The worker measures the models start-up drew, not the files again: with the model files
+// out of its reach it still answers, and as the reference of those files does.
+TEST(StatusLinePoses, ExactAnswerComesFromTheProgramsModels) {
+    if (!ExactAnswerOn) GTEST_SKIP() << "built without the exact answer (LAYERCD_EXACT=OFF)";
+    StopExactWorker();
+    const std::string dataDir = ModelDataDir;
+    ModelDataDir = "/nonexistent/";
+    StartExactWorker();
+    const StatusPose& p = StatusPoses[1];
+    const float t[3] = {p.x, p.y, p.z};
+    ElephFrame = 1;
+    RefPoseMatrix(t, p.yaw, ElephModelMatrix);
+    NotePoseReset();
+    WaitForExactAnswer();
+    ModelDataDir = dataDir;
+    StopExactWorker();
+    const StatusFigures figures = CurrentStatus();
+    const RefAnswer exact = ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix);
+    ASSERT_TRUE(figures.exactValid) << StatusText(figures);
+    EXPECT_EQ(figures.exactCollide, exact.collide);
+    EXPECT_EQ(figures.clearance, exact.clearance);
 }
 
 // The window, the elephant's layers and the house's kept layers after one more frame.

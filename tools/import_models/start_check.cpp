@@ -17,10 +17,7 @@ StartSpace ElephantStartSpace(const std::vector<float>& frame) {
 
 RefAnswer StartPoseAnswer(const std::vector<float>& housePoints, const std::vector<float>& frame,
                           const std::vector<int32_t>& faces) {
-    RefScene scene;
-    scene.housePoints = housePoints;
-    scene.elephFrames.push_back(frame);
-    scene.elephTriangles = faces;
+    const RefScene scene = MakeRefScene(housePoints, {frame}, faces);
     float view[16], projection[16], pose[16];
     RefStartView(scene, view);
     RefStartProjection(projection);

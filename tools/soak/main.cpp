@@ -2,7 +2,9 @@
 // A long random session through the input handlers, each event followed by the frame it asks
 // for: key presses (elephant steps and walks, camera moves, R, P) and drags. It checks that
 // no event leaves a GL error, that every collision answer agrees with the exact CPU reference
-// where the pose's clearance is at least 0.25 from contact, and that resident memory at the
+// of the question the program answers (anywhere under the fitted collision camera, in the
+// display's view under the view camera) where the pose's clearance is at least 0.25 from
+// contact, and that resident memory at the
 // end is within 2 MB of its value after the first 100 events. Run where shaders/ and models/
 // lie, under an X server. Exit status 1 when a check fails. The reference runs in a child
 // process of its own, so that the memory check measures the program and not the reference;
@@ -54,6 +56,7 @@ static bool ElephantInHall() {
 
 // One pose for the reference process, and its answer.
 struct PoseRequest {
+    int anywhere;  // the collision camera is the fitted one: the view plays no part
     int frame;
     float model[16];
     float view[16];
@@ -94,7 +97,9 @@ static void ServeReference(int requests, int answers) {
     PoseRequest pose;
     while (ReadFully(requests, &pose, sizeof(pose))) {
         const RefAnswer truth =
-            ComputeReference(scene, pose.frame, pose.model, pose.view, pose.projection);
+            pose.anywhere
+                ? ComputeReferenceAnywhere(scene, pose.frame, pose.model)
+                : ComputeReference(scene, pose.frame, pose.model, pose.view, pose.projection);
         const PoseAnswer answer = {truth.collide ? 1 : 0, truth.clearance};
         if (!WriteFully(answers, &answer, sizeof(answer))) break;
     }
@@ -187,6 +192,7 @@ int main(int argc, char** argv) {
         }
         if (checkAnswers && TestCount != tests) {
             PoseRequest pose;
+            pose.anywhere = CollisionCameraFitted ? 1 : 0;
             pose.frame = ElephFrame;
             std::memcpy(pose.model, ElephModelMatrix, sizeof(pose.model));
             std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
