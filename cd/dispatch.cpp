@@ -64,7 +64,7 @@ bool PrepareCollisionCamera(const CollisionPose& pose) {
 
 static TwoLayerResult Failed(CollisionTestRecord* record, const std::string& why) {
     record->error = true;
-    if (record->errorText.empty()) record->errorText = why;
+    record->errorText += (record->errorText.empty() ? "" : "; ") + why;
     return TwoLayerFailed;
 }
 

@@ -48,7 +48,9 @@ static size_t CellOf(const HouseGrid& grid, const float* p) {
 
 void BuildHouseGrid(const std::vector<float>& positions, const std::vector<float>& radii,
                     int pointCount, HouseGrid* grid) {
+    static uint64_t builds = 0;
     *grid = HouseGrid();
+    grid->build = ++builds;
     const size_t n = static_cast<size_t>(std::max(0, pointCount));
     if (n == 0 || positions.size() < 3 * n) return;
     for (int a = 0; a < 3; ++a) grid->origin[a] = grid->extentMax[a] = positions[a];

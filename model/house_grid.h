@@ -21,6 +21,9 @@ struct HouseGrid {
     // The points' positions in the order of indices (x, y, z each): a run of indices is a run
     // here too, so what a pass will draw can be measured without the streams.
     std::vector<float> points;
+    // Which build this is: every BuildHouseGrid gives a new number, so that whatever keeps
+    // figures of a grid knows when they are stale.
+    uint64_t build = 0;
 };
 
 // A run of the sorted indices: indices[first] .. indices[first + count - 1].

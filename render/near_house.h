@@ -12,9 +12,9 @@ struct NearHouse {
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     int points = 0;  // house points in the runs
-    // Points whose centre lies in the collision frustum (grown by a pixel): none, and no ball
-    // can reach the elephant, so no pass need run. -1 where not counted (the view camera).
-    int pointsInView = -1;
+    // Points whose centre lies in the collision frustum (grown by a pixel): with none, no ball
+    // can reach the elephant (or, with the view camera, be seen), so no pass need run.
+    int pointsInView = 0;
     // Points whose centre pixel lies well inside the layer and depth range: each must cover
     // that pixel in the house's capture layers, which proves the capture drew.
     int pointsSurelyInView = 0;
@@ -27,5 +27,6 @@ struct NearHouse {
 extern NearHouse NearHouseOfTest;
 
 // NearHouseOfTest for the fitted camera's current view and house box (the grid cells that
-// meet CollisionHouseBoxMin/Max), or the whole house and layer with the view camera.
+// meet CollisionHouseBoxMin/Max), or the whole house and layer with the view camera (its
+// counts made again only when the display's view, projection or house changed).
 void SelectNearHouse();

@@ -7,6 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+static bool CoreContextAsked = false;
+
+void RequestCoreContext() {
+    CoreContextAsked = true;
+}
+
 void OpenTestWindow() {
     static bool open = false;
     if (open) return;
@@ -14,6 +20,11 @@ void OpenTestWindow() {
     char title[] = "layercd-test";
     char* argv[] = {title, nullptr};
     glutInit(&argc, argv);
+    if (CoreContextAsked) {
+        glutInitContextVersion(3, 3);
+        glutInitContextProfile(GLUT_CORE_PROFILE);
+        glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
+    }
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(1024, 1024);
     glutInitWindowPosition(0, 0);
@@ -43,6 +54,12 @@ int RunGLTests(int argc, char** argv, void (*setUp)()) {
         (renderer == nullptr || std::strstr(renderer, driver) == nullptr)) {
         std::fprintf(stderr, "GALLIUM_DRIVER=%s, but the context runs on %s\n", driver,
                      renderer != nullptr ? renderer : "no renderer");
+        return 1;
+    }
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if (CoreContextAsked && (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
+        std::fprintf(stderr, "a core profile was asked for, but the context is not one\n");
         return 1;
     }
     if (setUp != nullptr) setUp();

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// Makes the window's context an OpenGL 3.3 core, forward-compatible one (call before
+// OpenTestWindow; RunGLTests then fails unless it got one).
+void RequestCoreContext();
+
 // Creates the window (title "layercd-test") once; later calls do nothing.
 void OpenTestWindow();
 

@@ -4,8 +4,9 @@
 // no event leaves a GL error, that every collision answer agrees with the exact CPU reference
 // of the question the program answers (anywhere under the fitted collision camera, in the
 // display's view under the view camera) where the pose's clearance is at least 0.25 from
-// contact, and that resident memory at the
-// end is within 2 MB of its value after the first 100 events. Run where shaders/ and models/
+// contact, and (for a session of 1,000 events or more) that resident memory at the end is
+// within 2 MB of its value after the first 100 events: a shorter one still compiles the
+// driver's variants of its passes, which grow memory by about as much, once. Run where shaders/ and models/
 // lie, under an X server. Exit status 1 when a check fails. The reference runs in a child
 // process of its own, so that the memory check measures the program and not the reference;
 // --no-reference leaves it out.
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         events, TestCount, compared, nearContact, disagreements, glErrors, residentAt100,
         residentEnd, residentEnd - residentAt100);
     const bool ok = disagreements == 0 && glErrors == 0 &&
-                    (events < 100 || residentEnd - residentAt100 <= 2048);
+                    (events < 1000 || residentEnd - residentAt100 <= 2048);
     std::printf(ok ? "soak passed\n" : "soak FAILED\n");
     return ok ? 0 : 1;
 }
