@@ -2,8 +2,10 @@
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app_state.h"
@@ -17,14 +19,67 @@
 #include "render/display.h"
 #include "render/render_state.h"
 
+// With --report-frames, every drawn frame ends with the line "frame N inputs K WxH" on
+// standard output: N counts frames, K the keys and drag movements the handlers have taken
+// when the frame was drawn, WxH is the size it was drawn at. A program driving the window
+// (the end-to-end test, the demo tour) waits for the first frame with K at least the count
+// of its inputs: that frame was drawn after its input was taken, whatever other frames
+// (exposures, the status line's exact answer) come between. Written by these functions only.
+static unsigned long FramesDrawn = 0;
+static unsigned long InputsTaken = 0;
+
+static void TakeKey(unsigned char key, int x, int y) {
+    ++InputsTaken;
+    HandleKey(key, x, y);
+}
+
+static void TakeDrag(int x, int y) {
+    ++InputsTaken;
+    HandleMouseDrag(x, y);
+}
+
+// RearmInput registers the handlers again after every frame; the counting ones take their
+// place, so that the one-input-per-frame rule stays RearmInput's.
+static void CountInputs() {
+    glutKeyboardFunc(TakeKey);
+    glutMotionFunc(TakeDrag);
+}
+
+static void ReportFrame() {
+    RearmInput();
+    CountInputs();
+    // The swap's picture must be in the X server before the line says so: the driver reads
+    // the window over a connection of its own.
+    XSync(glXGetCurrentDisplay(), False);
+    std::printf("frame %lu inputs %lu %dx%d\n", ++FramesDrawn, InputsTaken, WindowWidth,
+                WindowHeight);
+}
+
+// Takes every "--report-frames" out of the arguments; true when there was one.
+static bool TakeReportFramesOption(int* argc, char** argv) {
+    bool taken = false;
+    int kept = 1;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], "--report-frames") == 0) {
+            taken = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+    return taken;
+}
+
 int main(int argc, char** argv) {
     // Every message line reaches a pipe or a file when written, also when a signal stops the
     // program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitWindowToolkit(&argc, argv);
+    const bool reportFrames = TakeReportFramesOption(&argc, argv);
     std::string dataDir;
     if (!TakeDataOption(&argc, argv, &dataDir) || !FindDataDirs(dataDir, BuildSourceRoot)) {
-        std::fprintf(stderr, "usage: layercd [GLUT options] [--data DIR]\n");
+        std::fprintf(stderr, "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n");
         return 2;
     }
     // The window is titled with the command the program was started by.
@@ -36,6 +91,10 @@ int main(int argc, char** argv) {
     glutDisplayFunc(DrawProgramFrame);
     glutReshapeFunc(ReshapeWindow);
     FrameDoneHook = RearmInput;
+    if (reportFrames) {
+        CountInputs();
+        FrameDoneHook = ReportFrame;
+    }
     StartStatusLine();
     glutMainLoop();
     return 0;

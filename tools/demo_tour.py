@@ -27,7 +27,7 @@ def main():
 
 
 def tour(app, out):
-    start = app.settle()
+    start = app.last
     number = [0]
 
     def step(name, picture):

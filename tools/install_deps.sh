@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages layercd builds, tests and demonstrates with, when missing.
 set -e
-PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev \
-libgl1-mesa-dri mesa-utils xvfb xauth x11-apps xdotool imagemagick libpng-dev libcgal-dev \
+PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev libx11-dev \
+libgl1-mesa-dri mesa-utils xvfb xauth x11-apps xdotool libpng-dev libcgal-dev \
 libgtest-dev libbenchmark-dev clang python3 python3-numpy python3-pil libassimp-dev"
 missing=""
 for p in $PACKAGES; do

@@ -66,7 +66,7 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
     const std::string shotUsage =
         "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
-    const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR]\n";
+    const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n";
     const std::string modelsUsage =
         "usage: make_models [--out DIR | --small DIR] [--house-density N]\n";
     const std::string density = "make_models: --house-density ";
