@@ -20,15 +20,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Moves to the first non-space byte; false at the end of the file.
-bool SkipAsciiSpace(PlyStream& stream) {
-    for (;;) {
-        while (stream.pos < stream.end && IsSpace(stream.buffer[stream.pos])) ++stream.pos;
-        if (stream.pos < stream.end) return true;
-        if (!FillPlyStream(stream, 1)) return false;
-    }
-}
-
 // Index of the first space after the word at pos (or of the end of the file). No number that
 // fscanf reads contains a space, so the word bounds every scan.
 size_t AsciiWordEnd(PlyStream& stream) {
@@ -46,13 +37,12 @@ size_t AsciiWordEnd(PlyStream& stream) {
 // place and end visibly before the end of the buffer.
 constexpr size_t kLookahead = 64;
 
-// Skips spaces and makes the lookahead available; false at the end of the file.
+// Skips the line's spaces and makes the lookahead available; false at the end of the line.
 inline bool PrepareNumber(PlyStream& stream) {
-    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
+    if (stream.stopped || SkipAsciiBlanks(stream) != kAsciiValue) return false;
     if (stream.end - stream.pos < kLookahead && !stream.fileEnded) {
         FillPlyStream(stream, kLookahead);
     }
-    stream.midLine = true;
     return true;
 }
 
@@ -103,6 +93,19 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
 }
 
 }  // namespace
+
+AsciiNext SkipAsciiBlanks(PlyStream& stream) {
+    for (;;) {
+        while (stream.pos < stream.end && stream.buffer[stream.pos] != '\n' &&
+               IsSpace(stream.buffer[stream.pos])) {
+            ++stream.pos;
+        }
+        if (stream.pos < stream.end) {
+            return stream.buffer[stream.pos] == '\n' ? kAsciiLineEnd : kAsciiValue;
+        }
+        if (!FillPlyStream(stream, 1)) return kAsciiFileEnd;
+    }
+}
 
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
     if (!PrepareNumber(stream)) return false;
@@ -155,6 +158,7 @@ bool SkipAsciiLine(PlyStream& stream) {
         const void* newline = memchr(begin, '\n', stream.end - stream.pos);
         if (newline) {
             stream.pos += static_cast<const char*>(newline) - begin + 1;
+            ++stream.line;
             return true;
         }
         stream.pos = stream.end;
