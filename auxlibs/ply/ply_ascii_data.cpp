@@ -255,12 +255,15 @@ inline bool RunAsciiStep(PlyStream& stream, const AsciiStep& step,
 void EndAsciiRow(PlyStream& stream, const PlyElement& element) {
     const AsciiNext next = SkipAsciiBlanks(stream);
     if (next == kAsciiFileEnd) return;
-    if (next == kAsciiValue) {
-        PlyDataReport& report = *stream.report;
-        if (report.longLines++ == 0) {
-            report.firstLongLine = stream.line;
-            report.firstLongElement = element.name;
-        }
+    if (next == kAsciiLineEnd) {  // the common case: the line end right after the row
+        ++stream.pos;
+        ++stream.line;
+        return;
+    }
+    PlyDataReport& report = *stream.report;
+    if (report.longLines++ == 0) {
+        report.firstLongLine = stream.line;
+        report.firstLongElement = element.name;
     }
     SkipAsciiLine(stream);
 }

@@ -20,6 +20,19 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Moves past the spaces of the current line: to its next value, its line end or the end of the
+// file, and says which.
+inline AsciiNext SkipBlanks(PlyStream& stream) {
+    for (;;) {
+        const char* p = stream.buffer.data() + stream.pos;
+        const char* end = stream.buffer.data() + stream.end;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+        stream.pos = p - stream.buffer.data();
+        if (p < end) return *p == '\n' ? kAsciiLineEnd : kAsciiValue;
+        if (!FillPlyStream(stream, 1)) return kAsciiFileEnd;
+    }
+}
+
 // Index of the first space after the word at pos (or of the end of the file). No number that
 // fscanf reads contains a space, so the word bounds every scan.
 size_t AsciiWordEnd(PlyStream& stream) {
@@ -39,7 +52,7 @@ constexpr size_t kLookahead = 64;
 
 // Skips the line's spaces and makes the lookahead available; false at the end of the line.
 inline bool PrepareNumber(PlyStream& stream) {
-    if (stream.stopped || SkipAsciiBlanks(stream) != kAsciiValue) return false;
+    if (stream.stopped || SkipBlanks(stream) != kAsciiValue) return false;
     if (stream.end - stream.pos < kLookahead && !stream.fileEnded) {
         FillPlyStream(stream, kLookahead);
     }
@@ -95,16 +108,7 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
 }  // namespace
 
 AsciiNext SkipAsciiBlanks(PlyStream& stream) {
-    for (;;) {
-        while (stream.pos < stream.end && stream.buffer[stream.pos] != '\n' &&
-               IsSpace(stream.buffer[stream.pos])) {
-            ++stream.pos;
-        }
-        if (stream.pos < stream.end) {
-            return stream.buffer[stream.pos] == '\n' ? kAsciiLineEnd : kAsciiValue;
-        }
-        if (!FillPlyStream(stream, 1)) return kAsciiFileEnd;
-    }
+    return SkipBlanks(stream);
 }
 
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
