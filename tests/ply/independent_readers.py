@@ -24,6 +24,9 @@ except ImportError:
     sys.exit("independent_readers: python3-meshio is missing (tools/install_deps.sh installs it)")
 
 PLYINFO, ASSIMP, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+if not os.access(ASSIMP, os.X_OK):
+    sys.exit("independent_readers: no assimp command at %r (assimp-utils; tools/install_deps.sh "
+             "installs it)" % ASSIMP)
 os.makedirs(OUT, exist_ok=True)
 
 
