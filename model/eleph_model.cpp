@@ -72,7 +72,7 @@ bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positionsO
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
     const int faceCount = ElementCount(header, "face");
     if (faceCount <= 0) {
-        PrintLoadMessage("The file does't contain any face.");
+        PrintLoadMessage("The file doesn't contain any face.");
         ReportLoadProblem(path, ElementProblem(header, "face"));
         return false;
     }
@@ -107,6 +107,16 @@ bool ReadElephFrame(const std::string& path, std::vector<float>* positionsInOut,
     PlyHeader header;
     int vertexCount = 0;
     if (!CheckVertexHeader(path, &vertexCount, &header)) return false;
+    // Frame 1's faces index every frame's vertices: a frame of another count, laid over the
+    // previous frame's rows or cut to frame 1's, would be drawn and tested as a mix of two
+    // frames. It is refused like any damaged frame.
+    if (vertexCount != firstCount) {
+        PrintLoadMessage("Invalid file format");
+        ReportLoadProblem(path, "has " + std::to_string(vertexCount) +
+                                    " vertices where frame 1 has " + std::to_string(firstCount) +
+                                    ": every frame moves the vertices of frame 1");
+        return false;
+    }
     std::vector<float> positions(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<float> normals(3 * static_cast<size_t>(vertexCount), 0.0f);
     std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_NORMAL, normals, 3),
@@ -114,10 +124,8 @@ bool ReadElephFrame(const std::string& path, std::vector<float>* positionsInOut,
     std::vector<PlyTarget> noFaces;
     if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
     if (!FrameIsFinite(path, positions, normals)) return false;
-    // A frame with more vertices than frame 1 keeps only as many as frame 1 has.
-    const size_t rows = static_cast<size_t>(std::min(vertexCount, firstCount));
-    std::copy(positions.begin(), positions.begin() + 3 * rows, positionsInOut->begin());
-    std::copy(normals.begin(), normals.begin() + 3 * rows, normalsInOut->begin());
+    *positionsInOut = std::move(positions);
+    *normalsInOut = std::move(normals);
     return true;
 }
 

@@ -52,20 +52,19 @@ int RowsRead(const PlyElement& element, const std::vector<PlyTarget>& targets) {
     return rows;
 }
 
-// The reader stops at the first value it cannot read: in a binary file only the end of the
-// file does that, in an ASCII file also a word that is not a number.
+// The reader stops at the first row it cannot read: in a binary file only the end of the
+// file does that, in an ASCII file also a line with too few values or a word that is not a
+// number, which the report names.
 bool AllRowsRead(const std::string& path, const PlyHeader& header, const char* name,
-                 const std::vector<PlyTarget>& targets) {
+                 const std::vector<PlyTarget>& targets, const PlyDataReport& report) {
     const PlyElement* element = FindElement(header, name);
     if (targets.empty() || element == nullptr) return true;
     const int rows = RowsRead(*element, targets);
     if (rows >= element->count) return true;
     std::string reason = "shorter than its header says: it holds " + std::to_string(rows) + " of " +
                          std::to_string(element->count) + " " + name + " rows";
-    if (!header.binary) {
-        reason += " (" + std::string(name) + " row " + std::to_string(rows + 1) +
-                  " is cut short or has a word that is not a number)";
-    }
+    const std::string stop = PlyStopReason(report);
+    if (!stop.empty()) reason += " (" + stop + ")";
     return Refuse(path, "Invalid file format", reason);
 }
 
@@ -78,7 +77,7 @@ bool CheckVertexHeader(const std::string& path, int* vertexCount, PlyHeader* hea
     if (header->error != NNP_READ_OK) return Refuse(path, "Invalid file format", header->problem);
     *vertexCount = ElementCount(*header, "vertex");
     if (*vertexCount <= 0) {
-        return Refuse(path, "The file does't contain any vertex.",
+        return Refuse(path, "The file doesn't contain any vertex.",
                       ElementProblem(*header, "vertex"));
     }
     return true;
@@ -102,13 +101,20 @@ PlyTarget IntTarget(int entity, std::vector<int32_t>& rows, int components) {
 
 bool ReadEveryRow(const std::string& path, const PlyHeader& header,
                   std::vector<PlyTarget>& vertexTargets, std::vector<PlyTarget>& faceTargets) {
-    if (!ReadPlyData(path.c_str(), vertexTargets, faceTargets)) {
+    PlyDataReport report;
+    if (!ReadPlyData(path.c_str(), vertexTargets, faceTargets, &report)) {
         // Its header was taken a moment ago: the file changed or went away since.
         const PlyHeader again = ReadPlyHeader(path.c_str());
         return Refuse(path, "Invalid file format",
                       again.problem.empty() ? "cannot be read again"
                                             : "cannot be read again: " + again.problem);
     }
-    return AllRowsRead(path, header, "vertex", vertexTargets) &&
-           AllRowsRead(path, header, "face", faceTargets);
+    if (!AllRowsRead(path, header, "vertex", vertexTargets, report) ||
+        !AllRowsRead(path, header, "face", faceTargets, report)) {
+        return false;
+    }
+    // Rows are kept whole: the values after them are only named.
+    const std::string warning = PlyLongLinesWarning(report);
+    if (!warning.empty()) ReportLoadProblem(path, warning);
+    return true;
 }

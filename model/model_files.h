@@ -27,7 +27,9 @@ PlyTarget IntTarget(int entity, std::vector<int32_t>& rows, int components);
 
 // ReadPlyData, and every row of the "vertex" and "face" elements read into each target the
 // file feeds (a target whose entity the element lacks stays empty and does not count). A
-// row that could not be read (a word that is not a number, a file cut short) prints "Invalid
-// file format" with the rows the file held, and returns false.
+// row that could not be read (a line with too few values, a word that is not a number, a file
+// cut short) prints "Invalid file format" with the rows the file held and, in an ASCII file,
+// the line, and returns false. ASCII rows followed by values their element does not declare
+// are read, with one line on standard error naming the first such line.
 bool ReadEveryRow(const std::string& path, const PlyHeader& header,
                   std::vector<PlyTarget>& vertexTargets, std::vector<PlyTarget>& faceTargets);

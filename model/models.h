@@ -51,8 +51,9 @@ constexpr float HHPointRadius = 0.015f;
 // outside the vertices are dropped, with a line on standard error (ElephFaceCount counts the
 // faces kept).
 bool LoadElephFirstFrame();
-// Positions and normals of a later frame over the leading rows of the host arrays; a frame
-// refused for the same reasons as frame 1 leaves them as they are.
+// Positions and normals of a later frame into the host arrays. A frame refused for the same
+// reasons as frame 1, or whose vertex count is not frame 1's, leaves them as they are (its
+// message names the file and both counts), so the frame before it is uploaded in its place.
 bool LoadElephFrame(const char* path);
 // Loads frame f (2 to 48) and uploads the host arrays into its buffer pair.
 void UploadElephFrame(int frame);

@@ -147,8 +147,38 @@ int ElementCount(const PlyHeader& header, const char* name);
 int PlyTypeSize(const PlyProperty& property);
 int ComponentCount(const PlyProperty& property);
 
+// Why the reading of an ASCII file's rows stopped before the header's counts were read.
+enum PlyStop {
+    NNP_NOT_STOPPED = 0,
+    NNP_STOP_LINE_ENDS = 1,     // the row's line holds too few values
+    NNP_STOP_FILE_ENDS = 2,     // the file ends before or inside the row
+    NNP_STOP_NOT_A_NUMBER = 3,  // a value of the row is no number
+};
+
+// What the reading of an ASCII file's rows met, for the caller's messages. In ASCII every row
+// is one line: values after a row's last one are skipped, never carried into the next row.
+// Lines are numbered from 1 at the file's start, the header's lines counted. Only the elements
+// read into targets are looked at; skipped elements pass line by line. Binary files leave it
+// empty: their rows have no end to check.
+struct PlyDataReport {
+    int64_t longLines = 0;      // lines holding values after their row's last value
+    int64_t firstLongLine = 0;  // the first of them
+    std::string firstLongElement;
+    PlyStop stop = NNP_NOT_STOPPED;
+    int64_t stopLine = 0;
+    int64_t stopRow = 0;  // 1-based, of stopElement
+    std::string stopElement;
+};
+
 // Reads the "vertex" rows into vertexTargets and the "face" rows into faceTargets (which may
 // be empty); every other element is skipped. The header is parsed from the same open file as
-// the data. False when the file cannot be opened or its header is refused.
+// the data. False when the file cannot be opened or its header is refused. A report, when
+// given, is filled in.
 bool ReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
-                 std::vector<PlyTarget>& faceTargets);
+                 std::vector<PlyTarget>& faceTargets, PlyDataReport* report = nullptr);
+// "line 12: values after the last property of a face row are skipped (1000 such lines, this
+// the first)", or empty when the report has no such line.
+std::string PlyLongLinesWarning(const PlyDataReport& report);
+// "line 13: vertex row 11 has too few values", "... has a value that is not a number", "line
+// 13: the file ends before vertex row 11 is complete", or empty when the reading did not stop.
+std::string PlyStopReason(const PlyDataReport& report);

@@ -1,7 +1,8 @@
 // ASCII element rows: the scan format of every declared value is chosen once per element, then
-// the values are scanned from the block buffer into the rows of their targets. A target's row
-// is stored once its last value of the row has been read; the first value that cannot be read
-// stops the reading of the file.
+// the values are scanned from the block buffer into the rows of their targets. Every row is one
+// line: values after its last one are passed over and noted, a line that ends before the row
+// does stops the reading, as does the first value that cannot be read. A target's row is stored
+// once its last value of the row has been read.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -250,6 +251,36 @@ inline bool RunAsciiStep(PlyStream& stream, const AsciiStep& step,
     return true;
 }
 
+// After a row's last value: the rest of its line is passed over, and values there are noted.
+void EndAsciiRow(PlyStream& stream, const PlyElement& element) {
+    const AsciiNext next = SkipAsciiBlanks(stream);
+    if (next == kAsciiFileEnd) return;
+    if (next == kAsciiLineEnd) {  // the common case: the line end right after the row
+        ++stream.pos;
+        ++stream.line;
+        return;
+    }
+    PlyDataReport& report = *stream.report;
+    if (report.longLines++ == 0) {
+        report.firstLongLine = stream.line;
+        report.firstLongElement = element.name;
+    }
+    SkipAsciiLine(stream);
+}
+
+// Why row `row` (0-based) could not be read, at the position where its reading stopped.
+void NoteAsciiStop(PlyStream& stream, const PlyElement& element, int row) {
+    PlyDataReport& report = *stream.report;
+    const AsciiNext next = SkipAsciiBlanks(stream);
+    report.stop = next == kAsciiValue     ? NNP_STOP_NOT_A_NUMBER
+                  : next == kAsciiLineEnd ? NNP_STOP_LINE_ENDS
+                                          : NNP_STOP_FILE_ENDS;
+    report.stopLine = stream.line;
+    report.stopRow = row + 1;
+    report.stopElement = element.name;
+    stream.stopped = true;
+}
+
 }  // namespace
 
 void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
@@ -258,23 +289,23 @@ void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
     std::vector<int> rowsOf;
     std::vector<PlyTargetRows> rows = StartTargetRows(TakingTargets(element, targets), &rowsOf);
     std::vector<AsciiStep> steps = PlanAsciiRow(element, rowsOf, rows);
-    for (int row = 0; row < element.count && !stream.stopped; ++row) {
-        for (const AsciiStep& step : steps) {
-            if (!RunAsciiStep(stream, step, rows)) {
-                stream.stopped = true;
-                break;
-            }
+    for (int row = 0; row < element.count; ++row) {
+        // A row of no values still needs its line.
+        bool read = steps.empty() ? EnsurePlyBytes(stream, 1) : true;
+        for (size_t s = 0; s < steps.size() && read; ++s)
+            read = RunAsciiStep(stream, steps[s], rows);
+        if (!read) {
+            NoteAsciiStop(stream, element, row);
+            break;
         }
+        EndAsciiRow(stream, element);
     }
     FinishTargetRows(rows);
 }
 
 void SkipAsciiElement(PlyStream& stream, const PlyElement& element) {
-    if (stream.stopped || element.count <= 0) return;
-    // Values read just before leave the position inside their last line: start on the next one.
-    if (stream.midLine) SkipAsciiLine(stream);
+    if (stream.stopped) return;
     for (int i = 0; i < element.count; ++i) {
         if (!SkipAsciiLine(stream)) break;
     }
-    stream.midLine = false;
 }

@@ -20,12 +20,16 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Moves to the first non-space byte; false at the end of the file.
-bool SkipAsciiSpace(PlyStream& stream) {
+// Moves past the spaces of the current line: to its next value, its line end or the end of the
+// file, and says which.
+inline AsciiNext SkipBlanks(PlyStream& stream) {
     for (;;) {
-        while (stream.pos < stream.end && IsSpace(stream.buffer[stream.pos])) ++stream.pos;
-        if (stream.pos < stream.end) return true;
-        if (!FillPlyStream(stream, 1)) return false;
+        const char* p = stream.buffer.data() + stream.pos;
+        const char* end = stream.buffer.data() + stream.end;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
+        stream.pos = p - stream.buffer.data();
+        if (p < end) return *p == '\n' ? kAsciiLineEnd : kAsciiValue;
+        if (!FillPlyStream(stream, 1)) return kAsciiFileEnd;
     }
 }
 
@@ -46,13 +50,12 @@ size_t AsciiWordEnd(PlyStream& stream) {
 // place and end visibly before the end of the buffer.
 constexpr size_t kLookahead = 64;
 
-// Skips spaces and makes the lookahead available; false at the end of the file.
+// Skips the line's spaces and makes the lookahead available; false at the end of the line.
 inline bool PrepareNumber(PlyStream& stream) {
-    if (stream.stopped || !SkipAsciiSpace(stream)) return false;
+    if (stream.stopped || SkipBlanks(stream) != kAsciiValue) return false;
     if (stream.end - stream.pos < kLookahead && !stream.fileEnded) {
         FillPlyStream(stream, kLookahead);
     }
-    stream.midLine = true;
     return true;
 }
 
@@ -103,6 +106,10 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
 }
 
 }  // namespace
+
+AsciiNext SkipAsciiBlanks(PlyStream& stream) {
+    return SkipBlanks(stream);
+}
 
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits) {
     if (!PrepareNumber(stream)) return false;
@@ -155,6 +162,7 @@ bool SkipAsciiLine(PlyStream& stream) {
         const void* newline = memchr(begin, '\n', stream.end - stream.pos);
         if (newline) {
             stream.pos += static_cast<const char*>(newline) - begin + 1;
+            ++stream.line;
             return true;
         }
         stream.pos = stream.end;

@@ -22,7 +22,9 @@ struct HeaderLines {
     FILE* file = nullptr;
     char line[kPlyLineBufferSize] = {};
     bool atEnd = false;
+    int64_t lineNumber = 0;  // of the line in the buffer
     int64_t dataStart = -1;
+    int64_t dataLine = 0;  // the number of the data's first line
 };
 
 bool NextHeaderLine(HeaderLines& lines) {
@@ -39,8 +41,10 @@ bool NextHeaderLine(HeaderLines& lines) {
         lines.atEnd = true;
         return false;
     }
+    ++lines.lineNumber;
     if (lines.dataStart < 0 && strncmp(lines.line, "end_header", 10) == 0) {
         lines.dataStart = ftello(lines.file);
+        lines.dataLine = lines.lineNumber + 1;
     }
     return true;
 }
@@ -441,6 +445,15 @@ int ParseHeaderLines(HeaderLines& lines, PlyHeader& header) {
             PlyElement element;
             const std::string problem = ParseElementLine(lines, element);
             if (!problem.empty()) return Refuse(header, NNP_BAD_FORMAT, problem);
+            // Readers look elements up by name: the rows of a second element of that name
+            // would be taken for, or hidden by, the first one's.
+            for (const PlyElement& earlier : header.elements) {
+                if (earlier.name == element.name) {
+                    return Refuse(
+                        header, NNP_BAD_FORMAT,
+                        "ambiguous header: two elements are named " + Quoted(element.name.c_str()));
+                }
+            }
             header.elements.push_back(element);
         } else {
             NextHeaderLine(lines);  // comment, obj_info, blank and unknown lines
@@ -463,13 +476,14 @@ int ParseHeaderLines(HeaderLines& lines, PlyHeader& header) {
 
 }  // namespace
 
-PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart) {
+PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart, int64_t* dataLine) {
     PlyHeader header;
     HeaderLines lines;
     lines.file = file;
     header.error = ParseHeaderLines(lines, header);
     if (header.error != NNP_READ_OK) header.elements.clear();
     *dataStart = lines.dataStart;
+    if (dataLine) *dataLine = lines.dataLine;
     return header;
 }
 

@@ -20,14 +20,14 @@ bool ParsePropertyLine(const char* line, PlyElement& element);
 // merged property that reads it. False when two columns could be the same component.
 bool MergeComponents(PlyElement& element);
 // Parses the header of a file open for reading at its start; *dataStart is the offset right
-// after the "end_header" line.
-PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart);
+// after the "end_header" line, *dataLine (when given) the number of the line starting there.
+PlyHeader ParsePlyHeader(FILE* file, int64_t* dataStart, int64_t* dataLine = nullptr);
 
 // Reverses the bytes of each of n consecutive values of size bytes, in place.
 void SwapBytes(int n, void* data, int size);
 
 // The data section of an open file, read in large blocks. Once `stopped` is set (the file ended
-// inside a value group, or an ASCII value could not be read) nothing more is read or stored.
+// inside a value group, or an ASCII row could not be read) nothing more is read or stored.
 struct PlyStream {
     FILE* file = nullptr;
     std::vector<char> buffer;
@@ -38,11 +38,13 @@ struct PlyStream {
     bool fileEnded = false;
     bool stopped = false;
     bool bigEndian = false;
-    bool midLine = false;  // ASCII: values were scanned since the last skipped line
+    int64_t line = 1;                 // ASCII: the number of the line at pos
+    PlyDataReport* report = nullptr;  // ASCII: where long lines and the stop are noted
 };
 
-// Opens the stream at the current position of file.
-void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian);
+// Opens the stream at the current position of file, whose line number that is.
+void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian, int64_t line,
+                   PlyDataReport* report);
 // Makes at least n bytes available after pos; false when the file ends first.
 bool FillPlyStream(PlyStream& stream, size_t n);
 inline bool EnsurePlyBytes(PlyStream& stream, size_t n) {
@@ -96,10 +98,15 @@ void ReadAsciiElementRows(PlyStream& stream, const PlyElement& element,
                           std::vector<PlyTarget>& targets);
 void SkipAsciiElement(PlyStream& stream, const PlyElement& element);
 
-// ASCII scans with the semantics of fscanf "%d" / "%u" (the 32 bits stored), "%f" and "%lf".
-// False when no number could be read.
+// ASCII scans with the semantics of fscanf "%d" / "%u" (the 32 bits stored), "%f" and "%lf",
+// except that they never pass a line end: a row is one line. False when no number could be
+// read, the position then at the line end or the word that is not a number.
 bool ScanAsciiInteger(PlyStream& stream, bool isUnsigned, uint32_t* bits);
 bool ScanAsciiFloat(PlyStream& stream, float* value);
 bool ScanAsciiDouble(PlyStream& stream, double* value);
-// Passes over the rest of the current line, whatever its length; false at the end of the file.
+// What follows the spaces of the line at the position, which moves past them.
+enum AsciiNext { kAsciiValue, kAsciiLineEnd, kAsciiFileEnd };
+AsciiNext SkipAsciiBlanks(PlyStream& stream);
+// Passes over the rest of the current line and its line end, whatever its length; false at the
+// end of the file.
 bool SkipAsciiLine(PlyStream& stream);

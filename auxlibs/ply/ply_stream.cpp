@@ -9,7 +9,8 @@ constexpr int64_t kBlockSize = 1 << 20;
 constexpr int64_t kSmallestBlock = 1 << 16;
 }  // namespace
 
-void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian) {
+void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian, int64_t line,
+                   PlyDataReport* report) {
     stream.file = file;
     stream.pos = 0;
     stream.end = 0;
@@ -23,7 +24,8 @@ void OpenPlyStream(PlyStream& stream, FILE* file, bool bigEndian) {
     stream.fileEnded = false;
     stream.stopped = false;
     stream.bigEndian = bigEndian;
-    stream.midLine = false;
+    stream.line = line;
+    stream.report = report;
 }
 
 bool FillPlyStream(PlyStream& stream, size_t n) {

@@ -190,6 +190,24 @@ std::string AsAscii(const std::string& bytes, int rows) {
     return text;
 }
 
+// The number of an ASCII file's first data line.
+int DataLine(const std::string& text) {
+    const size_t end = text.find("end_header\n");
+    return static_cast<int>(std::count(text.begin(), text.begin() + end, '\n')) + 2;
+}
+
+// Each data line of an ASCII file with `values` appended.
+std::string WithValuesAfterEachRow(const std::string& text, const std::string& values) {
+    const size_t start = text.find("end_header\n") + 11;
+    std::string out = text.substr(0, start);
+    for (size_t at = start; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        out += text.substr(at, end - at) + " " + values + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
 // Replaces word `word` (0-based) of data row `row` (0-based) of an ASCII file.
 std::string WithWord(std::string text, int row, int word, const std::string& replacement) {
     size_t at = text.find("end_header\n") + 11;
@@ -328,6 +346,27 @@ std::vector<DamageCase> Cases(const ModelSet& intact) {
     const size_t thirdFrame = frameOne.data.size() / 3;
     const std::string count = "a count the file cannot hold: element vertex has ";
     const std::string cutShort = "shorter than its header says: it holds ";
+    const std::string houseAscii = AsAscii(intact.Intact(kHouse), n);
+    const int houseLine = DataLine(houseAscii);
+    const std::string frameTenAscii = AsAscii(intact.Intact(FramePath(10)), nv);
+    // A later frame of another vertex count: rows dropped from its end, or frame 2's first
+    // rows added to it.
+    auto frameWithVertices = [nv](int f, int vertices) {
+        return [f, nv, vertices](ModelSet& set) {
+            Ply ply(set.Intact(FramePath(f)));
+            const size_t stride = ply.RowBytes("vertex");
+            const size_t rows = nv * stride;
+            const std::string more = Ply(set.Intact(FramePath(2))).data.substr(0, rows);
+            const std::string kept = vertices <= nv ? ply.data.substr(0, vertices * stride)
+                                                    : ply.data.substr(0, rows) +
+                                                          more.substr(0, (vertices - nv) * stride);
+            ply.data = kept + ply.data.substr(rows);
+            ply.SetCount("vertex", std::to_string(vertices));
+            set.Write(FramePath(f), ply.Bytes());
+        };
+    };
+    const std::string otherCount = " vertices where frame 1 has " + std::to_string(nv) +
+                                   ": every frame moves the vertices of frame 1\n";
     return {
         {"started_elsewhere",
          [](ModelSet& set) { set.Remove("models"); },
@@ -365,7 +404,7 @@ std::vector<DamageCase> Cases(const ModelSet& intact) {
          noHouse, false, false},
         {"house_without_vertex_element",
          patchHouse([](Ply& ply) { ply.Replace("element vertex", "element point"); }), withoutHouse,
-         "The file does't contain any vertex.\n", hh + "no vertex element\n", noHouse, false,
+         "The file doesn't contain any vertex.\n", hh + "no vertex element\n", noHouse, false,
          false},
         {"house_ascii_cut_inside_a_row",
          [](ModelSet& set) {
@@ -373,9 +412,33 @@ std::vector<DamageCase> Cases(const ModelSet& intact) {
              set.Write(kHouse, AsAscii(set.Intact(kHouse), 11000) + "1.5 2.5");
          },
          withoutHouse, "Invalid file format\n",
-         hh + cutShort + "11000 of " + std::to_string(n) +
-             " vertex rows (vertex row 11001 is cut short or has a word that is not a number)\n",
+         hh + cutShort + "11000 of " + std::to_string(n) + " vertex rows (line " +
+             std::to_string(houseLine + 11000) +
+             ": the file ends before vertex row 11001 is complete)\n",
          noHouse, false, false},
+        // The whole house in ASCII, with a value more on every line than its header declares
+        // (an id, say): every point is read as it is, one line names the first such line.
+        {"house_ascii_with_undeclared_values",
+         [houseAscii](ModelSet& set) {
+             set.Write(kHouse, WithValuesAfterEachRow(houseAscii, "7"));
+         },
+         [](ModelSet&) {}, "",
+         hh + "line " + std::to_string(houseLine) +
+             ": values after the last property of a vertex row are skipped (" + std::to_string(n) +
+             " such lines, this the first)\n",
+         all, true, true},
+        // A row a value short is no row: the house is refused at its line.
+        {"house_ascii_row_a_value_short",
+         [houseAscii](ModelSet& set) { set.Write(kHouse, WithWord(houseAscii, 4320, 9, "")); },
+         withoutHouse, "Invalid file format\n",
+         hh + cutShort + "4320 of " + std::to_string(n) + " vertex rows (line " +
+             std::to_string(houseLine + 4320) + ": vertex row 4321 has too few values)\n",
+         noHouse, false, false},
+        {"house_two_vertex_elements", patchHouse([](Ply& ply) {
+             ply.Replace("end_header\n", "element vertex 0\nproperty float x\nend_header\n");
+         }),
+         withoutHouse, "Invalid file format\n",
+         hh + "ambiguous header: two elements are named \"vertex\"\n", noHouse, false, false},
         {"house_one_infinite_coordinate",
          patchHouse([stride](Ply& ply) { ply.PutFloat(kBadPoint * stride + 4, kInf); }),
          [](ModelSet& set) { set.Write(kHouse, HouseWithout(set, {kBadPoint})); },
@@ -419,22 +482,31 @@ std::vector<DamageCase> Cases(const ModelSet& intact) {
          true,
          true},
         {"frame1_without_faces", patchFrame(1, [](Ply& ply) { ply.SetCount("face", "0"); }),
-         withoutFrameOne, "The file does't contain any face.\n",
+         withoutFrameOne, "The file doesn't contain any face.\n",
          e1 + "the face element has 0 rows\n", noEleph, true, false},
         {"frame1_infinite_normal",
          patchFrame(1, [vertexBytes](Ply& ply) { ply.PutFloat(3 * vertexBytes + 20, -kInf); }),
          withoutFrameOne, "Invalid file format\n",
          e1 + "vertex 3 has a coordinate or normal that is not finite\n", noEleph, true, false},
         {"frame10_ascii_bad_word_at_row_1000",
-         [](ModelSet& set) {
-             const std::string text =
-                 AsAscii(set.Intact(FramePath(10)), Ply(set.Intact(FramePath(10))).Count("vertex"));
-             set.Write(FramePath(10), WithWord(text, 999, 1, "abc"));
+         [frameTenAscii](ModelSet& set) {
+             set.Write(FramePath(10), WithWord(frameTenAscii, 999, 1, "abc"));
          },
          repeatsFrame(10), "Invalid file format\n",
          "@" + FramePath(10) + ": " + cutShort + "999 of " + std::to_string(nv) +
-             " vertex rows (vertex row 1000 is cut short or has a word that is not a number)\n",
+             " vertex rows (line " + std::to_string(DataLine(frameTenAscii) + 999) +
+             ": vertex row 1000 has a value that is not a number)\n",
          all, true, true, 10},
+        // A frame of another vertex count would show rows of two frames: it is refused.
+        {"frame10_a_vertex_fewer", frameWithVertices(10, nv - 1), repeatsFrame(10),
+         "Invalid file format\n",
+         "@" + FramePath(10) + ": has " + std::to_string(nv - 1) + otherCount, all, true, true, 10},
+        {"frame40_half_the_vertices", frameWithVertices(40, nv / 2), repeatsFrame(40),
+         "Invalid file format\n",
+         "@" + FramePath(40) + ": has " + std::to_string(nv / 2) + otherCount, all, true, true, 40},
+        {"frame20_a_vertex_more", frameWithVertices(20, nv + 1), repeatsFrame(20),
+         "Invalid file format\n",
+         "@" + FramePath(20) + ": has " + std::to_string(nv + 1) + otherCount, all, true, true, 20},
         {"frame20_binary_cut_short",
          [thirdFrame](ModelSet& set) {
              const std::string bytes = set.Intact(FramePath(20));

@@ -103,7 +103,7 @@ TEST_F(ModelDir, FrameOneWithoutFacesPrintsTheFaceMessage) {
     for (int f = 2; f <= 48; ++f) WriteFrame(f, ElephantPly(Ramp(4, 1), -1));
     ::testing::internal::CaptureStdout();
     CreateElephBuffers();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file does't contain any face.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file doesn't contain any face.\n");
     for (int f = 0; f < 48; ++f) {
         EXPECT_TRUE(ReadBuffer(ElephFrameBuffers[f][0]).empty());
         EXPECT_TRUE(ReadBuffer(ElephFrameBuffers[f][1]).empty());
@@ -113,27 +113,42 @@ TEST_F(ModelDir, FrameOneWithoutFacesPrintsTheFaceMessage) {
     EXPECT_TRUE(ReadBuffer(ElephElementBuffer, GL_ELEMENT_ARRAY_BUFFER).empty());
 }
 
-TEST_F(ModelDir, LaterFramesReplaceOnlyTheLeadingVerticesAndNeverOverflow) {
+// A later frame moves frame 1's vertices: one with fewer or more is refused with both counts,
+// and the frame before it is drawn in its place, as for a missing frame.
+TEST_F(ModelDir, LaterFramesOfAnotherVertexCountAreRefusedAndRepeatTheFrameBefore) {
     WriteFrame(1, ElephantPly(Ramp(4, 0), 2));
     for (int f = 2; f <= 48; ++f) WriteFrame(f, ElephantPly(Ramp(4, float(f)), -1));
     WriteFrame(5, ElephantPly(Ramp(2, 100), -1));  // fewer vertices than frame 1
     WriteFrame(6, ElephantPly(Ramp(9, 200), -1));  // more vertices than frame 1
     fs::remove(ElephFramePath(7));                 // missing: repeats the frame before
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     CreateElephBuffers();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Invalid file format\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Invalid file format\nInvalid file format\nInvalid file format\n");
+    EXPECT_EQ(err, ElephFramePath(5) + ": has 2 vertices where frame 1 has 4: every frame moves " +
+                       "the vertices of frame 1\n" + ElephFramePath(6) +
+                       ": has 9 vertices where frame 1 has 4: every frame moves the vertices of " +
+                       "frame 1\n" + ElephFramePath(7) +
+                       ": cannot open: No such file or directory\n");
     ASSERT_EQ(ElephVertexCount, 4);
     EXPECT_EQ(ElephFaceCount, 2);
 
-    const std::vector<float> five = ReadBuffer(ElephFrameBuffers[4][0]);
-    ASSERT_EQ(five.size(), 12u);
-    EXPECT_FLOAT_EQ(five[0], 100.0f);
-    EXPECT_FLOAT_EQ(five[3], 101.0f);
-    EXPECT_FLOAT_EQ(five[6], 4.0f + 2) << "vertex 2 keeps frame 4's value";
-    const std::vector<float> six = ReadBuffer(ElephFrameBuffers[5][0]);
-    ASSERT_EQ(six.size(), 12u) << "a longer frame is cut to frame 1's count";
-    EXPECT_FLOAT_EQ(six[9], 203.0f);
-    EXPECT_EQ(ReadBuffer(ElephFrameBuffers[6][0]), six);
+    const std::vector<float> four = ReadBuffer(ElephFrameBuffers[3][0]);
+    ASSERT_EQ(four.size(), 12u);
+    EXPECT_FLOAT_EQ(four[0], 4.0f);
+    EXPECT_FLOAT_EQ(four[6], 4.0f + 2);
+    for (int f = 5; f <= 7; ++f) {
+        EXPECT_EQ(ReadBuffer(ElephFrameBuffers[f - 1][0]), four) << "frame " << f;
+        EXPECT_EQ(ReadBuffer(ElephFrameBuffers[f - 1][1]), ReadBuffer(ElephFrameBuffers[3][1]))
+            << "frame " << f;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(ElephFrameBoundsMin[f - 1][a], ElephFrameBoundsMin[3][a]) << "frame " << f;
+            EXPECT_EQ(ElephFrameBoundsMax[f - 1][a], ElephFrameBoundsMax[3][a]) << "frame " << f;
+        }
+    }
+    EXPECT_FLOAT_EQ(ReadBuffer(ElephFrameBuffers[7][0])[0], 8.0f) << "frame 8 is its own";
     EXPECT_FLOAT_EQ(ReadBuffer(ElephFrameBuffers[47][0])[0], 48.0f);
     EXPECT_FLOAT_EQ(ReadBuffer(ElephFrameBuffers[0][1])[2], 1.0f) << "frame 1 normals";
 
@@ -204,7 +219,7 @@ TEST_F(ModelDir, HouseWithoutVerticesPrintsTheVertexMessage) {
     Write(HHModelPath, HousePly("", "", 0));
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(LoadHH());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file does't contain any vertex.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "The file doesn't contain any vertex.\n");
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ struct DataCase {
     bool returns;
     std::vector<int> written;                 // per target, vertex targets first
     std::vector<std::vector<double>> values;  // per target, the whole array
+    // What the report says: PlyLongLinesWarning and PlyStopReason.
+    std::string warning = "";
+    std::string stop = "";
 };
 
 // Arrays and targets for one read, sized by the header's counts as the loaders size them.
@@ -324,20 +327,91 @@ std::vector<DataCase> DataCases() {
          true,
          {1, 1},
          {{1, 2, 3}, {0, 1, 2}}},
-        {"repeated_vertex_stops_at_count",
+        // Neither element is taken for the other's rows.
+        {"repeated_vertex_refused",
          Ascii("element vertex 1\n" + kXyz + "element vertex 2\n" + kXyz, "1 2 3\n4 5 6\n7 8 9\n"),
          {kPosition},
          {},
-         true,
-         {1},
-         {{1, 2, 3}}},
+         false,
+         {0},
+         {{}}},
+        // A negative count is no items; the items written after it are no second row.
         {"negative_ascii_char_count",
          Ascii("element face 2\nproperty list char int vertex_indices\n", "-3 1 2 3\n"),
          {},
          {kIndices},
          true,
+         {1},
+         {{U, U, U, U, U, U}},
+         "line 6: values after the last property of a face row are skipped",
+         "line 7: the file ends before face row 2 is complete"},
+        // Values a row's properties do not declare stay on their line: every face keeps its
+        // corners, and the vertex after the faces its position.
+        {"undeclared_face_values_ascii",
+         Ascii("element face 3\n" + kFaceList + "element vertex 1\n" + kXyz,
+               "3 0 1 2 255 0 0\n3 2 1 0 0 255 0 1.5\n3 4 5 6\n1 2 3 0.5 0.5\n"),
+         {kPosition},
+         {kIndices},
+         true,
+         {1, 3},
+         {{1, 2, 3}, {0, 1, 2, 2, 1, 0, 4, 5, 6}},
+         "line 10: values after the last property of a face row are skipped (3 such lines, this "
+         "the first)"},
+        {"undeclared_vertex_value_in_skipped_element",
+         Ascii("element vertex 2\n" + kXyz + "element face 1\n" + kFaceList,
+               "1 2 3\n4 5 6 7\n3 0 1 1 9\n"),
+         {kPosition},
+         {},
+         true,
          {2},
-         {{U, U, U, 2, U, U}}},
+         {{1, 2, 3, 4, 5, 6}},
+         "line 11: values after the last property of a vertex row are skipped"},
+        // A row is one line: a line with too few values is no row, even when the next line
+        // would complete it.
+        {"row_split_over_two_lines",
+         Ascii("element vertex 3\n" + kXyz, "1 2 3\n4 5\n6\n7 8 9\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3, U, U, U, U, U, U}},
+         "",
+         "line 9: vertex row 2 has too few values"},
+        {"blank_line_between_rows",
+         Ascii("element vertex 2\n" + kXyz, "1 2 3\n\r\n4 5 6\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3, U, U, U}},
+         "",
+         "line 9: vertex row 2 has too few values"},
+        {"short_face_list",
+         Ascii("element face 2\n" + kFaceList, "3 0 1 2\n3 4 5\n"),
+         {},
+         {kIndices},
+         true,
+         {1},
+         {{0, 1, 2, U, U, U}},
+         "",
+         "line 7: face row 2 has too few values"},
+        {"word_that_is_not_a_number",
+         Ascii("element vertex 2\n" + kXyz, "1 2 3\n4 abc 6\n"),
+         {kPosition},
+         {},
+         true,
+         {1},
+         {{1, 2, 3, U, U, U}},
+         "",
+         "line 9: vertex row 2 has a value that is not a number"},
+        // CRLF line ends, blanks and tabs around the values, no line end after the last row.
+        {"crlf_and_blanks_ascii",
+         Ascii("element vertex 2\n" + kXyz, " 1\t2  3 \r\n4 5 6"),
+         {kPosition},
+         {},
+         true,
+         {2},
+         {{1, 2, 3, 4, 5, 6}}},
         {"truncated_fixed_rows",
          Binary(false, "element material 1\nproperty float a\nelement vertex 2\n" + kXyz + kNormals,
                 Floats({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + "\x01\x02\x03\x04"),
@@ -360,7 +434,9 @@ std::vector<DataCase> DataCases() {
          {},
          true,
          {1},
-         {{1, 2, 3, U, U, U, U, U, U}}},
+         {{1, 2, 3, U, U, U, U, U, U}},
+         "",
+         "line 9: the file ends before vertex row 2 is complete"},
         // Components the merge drops keep their place in the row.
         {"intensity_after_z_ascii",
          Ascii("element vertex 2\n" + kXyz +
@@ -583,9 +659,15 @@ TEST(PlyData, ReadsTableOfFiles) {
         TargetSet fast, reference;
         PrepareTargets(c, path.c_str(), fast);
         PrepareTargets(c, path.c_str(), reference);
-        EXPECT_EQ(ReadPlyData(path.c_str(), fast.vertex, fast.face), c.returns) << c.label;
-        EXPECT_EQ(ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face), c.returns)
+        PlyDataReport report, referenceReport;
+        EXPECT_EQ(ReadPlyData(path.c_str(), fast.vertex, fast.face, &report), c.returns) << c.label;
+        EXPECT_EQ(
+            ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face, &referenceReport),
+            c.returns)
             << c.label;
+        EXPECT_EQ(PlyLongLinesWarning(report), c.warning) << c.label;
+        EXPECT_EQ(PlyStopReason(report), c.stop) << c.label;
+        EXPECT_EQ(DescribeReport(referenceReport), DescribeReport(report)) << c.label;
         PlyHeader header = ReadPlyHeader(path.c_str());
         std::vector<PlyTarget> all = fast.vertex, allReference = reference.vertex;
         all.insert(all.end(), fast.face.begin(), fast.face.end());

@@ -168,6 +168,16 @@ TEST(PlyHeader, RefusalsNameTheirReason) {
          kAsciiStart + "element vertex 1\nproperty float x\nproperty float x\nproperty float y\n"
                        "property float z\nend_header\n1 2 3 4\n",
          "bad properties of element vertex: two properties could be the same component"},
+        // Which of two like-named elements holds the rows is anybody's guess: the file is
+        // refused, whatever the spelling of the name.
+        {"two_vertex_elements",
+         kAsciiStart + "element vertex 2\n" + kXyzText + "element vertex 3\n" + kXyzText +
+             "end_header\n1 2 3\n4 5 6\n7 8 9\n10 11 12\n13 14 15\n",
+         "ambiguous header: two elements are named \"vertex\""},
+        {"two_material_elements_apart",
+         kAsciiStart + "element Material 1\nproperty float a\nelement vertex 1\n" + kXyzText +
+             "element MATERIAL 1\nproperty float b\nend_header\n1\n1 2 3\n2\n",
+         "ambiguous header: two elements are named \"material\""},
         {"accepted", kAsciiStart + "element vertex 1\nproperty float x\nend_header\n1\n", ""},
     };
     for (const HeaderCase& c : cases) {

@@ -3,6 +3,7 @@
 // spelled, corrupted and truncated data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -207,6 +208,14 @@ std::string AsciiColumn(Rng& rng, const Column& c) {
     return text;
 }
 
+// The line without its last value.
+void DropLastValue(std::string& line) {
+    const size_t last = line.find_last_not_of(' ');
+    if (last == std::string::npos) return;
+    const size_t space = line.find_last_of(' ', last);
+    line.erase(space == std::string::npos ? 0 : space + 1);
+}
+
 // Comment and obj_info lines between property lines now and then.
 std::string StrayHeaderLine(Rng& rng) {
     if (!Chance(rng, 0.05)) return "";
@@ -214,8 +223,9 @@ std::string StrayHeaderLine(Rng& rng) {
 }
 
 std::string RandomFile(Rng& rng, int format, int largeRows) {
-    static const char* const kNames[] = {"vertex", "face", "material", "vertex"};
+    static const char* const kNames[] = {"vertex", "face", "material", "edge"};
     int elementCount = 1 + Pick(rng, 4);
+    std::vector<std::string> used;
     std::string header = std::string("ply\nformat ") +
                          (format == 0   ? "ascii"
                           : format == 1 ? "binary_little_endian"
@@ -224,6 +234,10 @@ std::string RandomFile(Rng& rng, int format, int largeRows) {
     std::string data;
     for (int e = 0; e < elementCount; ++e) {
         std::string name = kNames[e == 0 ? Pick(rng, 3) : Pick(rng, 4)];
+        // A name used twice makes the header unreadable: left to a few files.
+        bool again = std::find(used.begin(), used.end(), name) != used.end();
+        if (again && !Chance(rng, 0.05)) continue;
+        used.push_back(name);
         int rows = largeRows ? largeRows : Pick(rng, 13);
         std::vector<Column> columns;
         for (int k = Pick(rng, 5); k > 0; --k) {
@@ -243,14 +257,20 @@ std::string RandomFile(Rng& rng, int format, int largeRows) {
                       (c.list ? "list " + c.type + " " + c.itemType : c.type) + " " + c.name + "\n";
         }
         for (int r = 0; r < rows; ++r) {
+            std::string line;
             for (const Column& c : columns) {
                 if (format != 0) {
                     data += BinaryColumn(rng, c, format == 2);
                 } else {
-                    data += AsciiColumn(rng, c) + (Chance(rng, 0.1) ? "  " : " ");
+                    line += AsciiColumn(rng, c) + (Chance(rng, 0.1) ? "  " : " ");
                 }
             }
-            if (format == 0) data += Chance(rng, 0.1) ? "\r\n" : "\n";
+            if (format != 0) continue;
+            // Now and then a value more than the row declares, a value fewer, a blank line.
+            if (Chance(rng, 0.03)) line += AsciiToken(rng, "float") + " ";
+            if (Chance(rng, 0.03)) DropLastValue(line);
+            if (Chance(rng, 0.01)) line += "\n";
+            data += line + (Chance(rng, 0.1) ? "\r\n" : "\n");
         }
     }
     header += "end_header\n";
@@ -285,7 +305,13 @@ void AddRandomTargets(Rng& rng, int count, int most, bool faces, Targets& set,
     }
 }
 
-void CompareReaders(const std::string& path, uint32_t seed) {
+// Files whose report had long lines, and had each kind of stop, over a run.
+struct ReportKinds {
+    int longLines = 0;
+    int stops[4] = {0, 0, 0, 0};
+};
+
+void CompareReaders(const std::string& path, uint32_t seed, ReportKinds* kinds = nullptr) {
     PlyHeader header = ReadPlyHeader(path.c_str());
     Targets fast, reference;
     fast.arrays.reserve(8);
@@ -295,9 +321,16 @@ void CompareReaders(const std::string& path, uint32_t seed) {
         AddRandomTargets(rng, ElementCount(header, "vertex"), 4, false, *set, set->vertex);
         AddRandomTargets(rng, ElementCount(header, "face"), 2, true, *set, set->face);
     }
-    bool fastResult = ReadPlyData(path.c_str(), fast.vertex, fast.face);
-    bool referenceResult = ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face);
+    PlyDataReport fastReport, referenceReport;
+    bool fastResult = ReadPlyData(path.c_str(), fast.vertex, fast.face, &fastReport);
+    bool referenceResult =
+        ReferenceReadPlyData(path.c_str(), reference.vertex, reference.face, &referenceReport);
     ASSERT_EQ(fastResult, referenceResult) << path;
+    EXPECT_EQ(DescribeReport(fastReport), DescribeReport(referenceReport)) << path;
+    if (kinds) {
+        kinds->longLines += fastReport.longLines > 0;
+        kinds->stops[fastReport.stop] += 1;
+    }
     for (size_t i = 0; i < fast.vertex.size(); ++i) {
         EXPECT_EQ(fast.vertex[i].written, reference.vertex[i].written) << path << " vertex " << i;
     }
@@ -311,15 +344,21 @@ void CompareReaders(const std::string& path, uint32_t seed) {
 
 TEST(PlyRandom, BlockReaderEqualsReference) {
     Rng rng(20240611);
+    ReportKinds kinds;
     for (int i = 0; i < 1500; ++i) {
         std::string text = RandomFile(rng, i % 3, 0);
         std::string path = WriteTestFile("random_" + std::to_string(i % 3), text);
-        CompareReaders(path, rng());
+        CompareReaders(path, rng(), &kinds);
         if (HasFailure()) {
             WriteTestFile("random_failed", text);
             return;
         }
     }
+    // The ASCII files meet every case of the report, many times each.
+    EXPECT_GE(kinds.longLines, 30);
+    EXPECT_GE(kinds.stops[NNP_STOP_LINE_ENDS], 20);
+    EXPECT_GE(kinds.stops[NNP_STOP_FILE_ENDS], 20);
+    EXPECT_GE(kinds.stops[NNP_STOP_NOT_A_NUMBER], 9);
 }
 
 // Files of several megabytes, so that rows, numbers and skipped lines cross block boundaries,

@@ -59,3 +59,10 @@ std::string DescribeColumns(const PlyElement& element) {
     }
     return text;
 }
+
+std::string DescribeReport(const PlyDataReport& report) {
+    return "long " + std::to_string(report.longLines) + " from line " +
+           std::to_string(report.firstLongLine) + " " + report.firstLongElement + ", stop " +
+           std::to_string(report.stop) + " at line " + std::to_string(report.stopLine) + " " +
+           report.stopElement + " row " + std::to_string(report.stopRow);
+}

@@ -20,3 +20,5 @@ std::string DescribeHeader(const PlyHeader& header);
 // Where each declared column's value goes: "x:0.0 intensity:- y:0.1 z:0.2", naming the merged
 // property's index and the slot in it; "-" for a column no merged property reads.
 std::string DescribeColumns(const PlyElement& element);
+// Every field of a data report on one line, for comparing two readers' reports.
+std::string DescribeReport(const PlyDataReport& report);

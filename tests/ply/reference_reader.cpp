@@ -1,10 +1,12 @@
 #include "reference_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -13,7 +15,13 @@ struct Reading {
     bool binary = false;
     bool bigEndian = false;
     bool stopped = false;
-    bool midLine = false;
+    PlyDataReport* report = nullptr;
+    // ASCII: the current row's line without its line end, the next character of it to scan,
+    // the line's number, and whether a line end closed it (else the file did).
+    std::string text;
+    size_t at = 0;
+    int64_t line = 1;
+    bool closed = false;
 };
 
 int32_t Truncate(double v) {
@@ -197,9 +205,34 @@ bool BinaryColumn(Reading& r, const PlyColumn& c, PlyTarget* t, Pending* pending
 
 // ---- ASCII
 
+// The next line as the current row's; false when the file has no more.
+bool ReadLine(Reading& r) {
+    r.text.clear();
+    r.at = 0;
+    int c = getc(r.file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        r.text += static_cast<char>(c);
+        c = getc(r.file);
+    }
+    r.closed = c == '\n';
+    return true;
+}
+
+// True when the rest of the row's line holds no more than spaces.
+bool RestIsBlank(const Reading& r) {
+    for (size_t i = r.at; i < r.text.size(); ++i) {
+        if (!isspace(static_cast<unsigned char>(r.text[i]))) return false;
+    }
+    return true;
+}
+
+// One value scanned from the row's line as fscanf would scan it from the file.
 bool Scan(Reading& r, const char* format, void* out) {
-    if (fscanf(r.file, format, out) != 1) return false;
-    r.midLine = true;
+    const std::string withCount = std::string(format) + "%n";
+    int n = 0;
+    if (sscanf(r.text.c_str() + r.at, withCount.c_str(), out, &n) != 1) return false;
+    r.at += static_cast<size_t>(n);
     return true;
 }
 
@@ -279,21 +312,25 @@ bool AsciiColumn(Reading& r, const PlyColumn& c, PlyTarget* t, Pending* pending)
     return true;
 }
 
-// Whole lines, however long.
-bool SkipLine(Reading& r) {
-    int c = getc(r.file);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') c = getc(r.file);
-    return true;
+void SkipAsciiLines(Reading& r, const PlyElement& e) {
+    for (int k = 0; k < e.count && ReadLine(r); ++k) r.line += r.closed;
 }
 
-void SkipAsciiLines(Reading& r, const PlyElement& e) {
-    if (e.count <= 0) return;
-    if (r.midLine) SkipLine(r);
-    for (int k = 0; k < e.count; ++k) {
-        if (!SkipLine(r)) break;
+void NoteStop(Reading& r, const PlyElement& e, int row, PlyStop stop) {
+    r.report->stop = stop;
+    r.report->stopLine = r.line;
+    r.report->stopRow = row + 1;
+    r.report->stopElement = e.name;
+    r.stopped = true;
+}
+
+// After a row read from its line: values left on it are noted.
+void EndRow(Reading& r, const PlyElement& e) {
+    if (!RestIsBlank(r) && r.report->longLines++ == 0) {
+        r.report->firstLongLine = r.line;
+        r.report->firstLongElement = e.name;
     }
-    r.midLine = false;
+    r.line += r.closed;
 }
 
 // ---- elements
@@ -334,17 +371,30 @@ void ReadRows(Reading& r, const PlyElement& e, std::vector<PlyTarget>* targets) 
     }
     std::vector<Pending> pending(targets ? targets->size() : 0);
     for (int row = 0; row < e.count && !r.stopped; ++row) {
+        if (!r.binary && !ReadLine(r)) {
+            NoteStop(r, e, row, NNP_STOP_FILE_ENDS);
+            break;
+        }
         for (size_t i = 0; i < e.columns.size(); ++i) {
             PlyTarget* t = columnTarget[i];
             Pending* gathered = t ? &pending[t - targets->data()] : nullptr;
             bool ok = r.binary ? BinaryColumn(r, e.columns[i], t, gathered)
                                : AsciiColumn(r, e.columns[i], t, gathered);
-            if (!ok) {
+            if (!ok && r.binary) {
                 r.stopped = true;
+                break;
+            }
+            if (!ok) {
+                // The line ran out, or its next word is no number.
+                PlyStop why = !RestIsBlank(r) ? NNP_STOP_NOT_A_NUMBER
+                              : r.closed      ? NNP_STOP_LINE_ENDS
+                                              : NNP_STOP_FILE_ENDS;
+                NoteStop(r, e, row, why);
                 break;
             }
             if (t && lastOfTarget[i]) Store(*t, *gathered);
         }
+        if (!r.binary && !r.stopped) EndRow(r, e);
     }
 }
 
@@ -360,7 +410,10 @@ void SkipElement(Reading& r, const PlyElement& e) {
 }  // namespace
 
 bool ReferenceReadPlyData(const char* path, std::vector<PlyTarget>& vertexTargets,
-                          std::vector<PlyTarget>& faceTargets) {
+                          std::vector<PlyTarget>& faceTargets, PlyDataReport* report) {
+    PlyDataReport unused;
+    if (!report) report = &unused;
+    *report = PlyDataReport();
     PlyHeader header = ReadPlyHeader(path);
     if (header.error != NNP_READ_OK) return false;
     Reading r;
@@ -368,8 +421,11 @@ bool ReferenceReadPlyData(const char* path, std::vector<PlyTarget>& vertexTarget
     if (!r.file) return false;
     r.binary = header.binary;
     r.bigEndian = header.bigEndian;
+    r.report = report;
+    r.line = 1;
     // The data start after the first whole line that begins with "end_header".
     for (;;) {
+        ++r.line;
         char start[10];
         size_t n = 0;
         int c = getc(r.file);

@@ -1,9 +1,13 @@
-// plyinfo FILE: the header as the PLY reader parses it.
-// plyinfo --data FILE: then the values the model loaders' targets receive from it. A vertex line
+// plyinfo FILE: the header as the PLY reader parses it (a refused one's reason on standard
+// error).
+// plyinfo --data FILE: then the rows read of each element ("rows vertex N face M") and the
+// values the model loaders' targets receive from it; what the reader's report says (values
+// skipped after ASCII rows, where the reading stopped) goes to standard error. A vertex line
 // holds position, normal and the colour channels the file has: red, green, blue and alpha, or
 // red, green and blue (the house loader's two colour targets), or none.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ply.h"
@@ -36,6 +40,7 @@ int Rows(int count) {
 }
 
 bool PrintData(const char* path, const PlyHeader& header) {
+    PlyDataReport report;
     const int vertices = Rows(ElementCount(header, "vertex"));
     const int faces = Rows(ElementCount(header, "face"));
     const size_t v3 = 3 * static_cast<size_t>(vertices);
@@ -49,7 +54,11 @@ bool PrintData(const char* path, const PlyHeader& header) {
     };
     std::vector<PlyTarget> faceTargets = {
         MakeIntTarget(NNP_VERTEX_INDICES, indices.data(), 3, faces)};
-    if (!ReadPlyData(path, vertexTargets, faceTargets)) return false;
+    if (!ReadPlyData(path, vertexTargets, faceTargets, &report)) return false;
+    for (const std::string& note : {PlyLongLinesWarning(report), PlyStopReason(report)}) {
+        if (!note.empty()) fprintf(stderr, "%s: %s\n", path, note.c_str());
+    }
+    printf("rows vertex %d face %d\n", vertexTargets[0].written, faceTargets[0].written);
     const bool hasRgba = vertexTargets[2].written > 0;
     const bool hasRgb = !hasRgba && vertexTargets[3].written > 0;
     for (size_t v = 0; v < static_cast<size_t>(vertices); ++v) {
@@ -82,7 +91,10 @@ int main(int argc, char** argv) {
     const char* path = argv[argc - 1];
     PlyHeader header = ReadPlyHeader(path);
     PrintHeader(header);
-    if (header.error != NNP_READ_OK) return 1;
+    if (header.error != NNP_READ_OK) {
+        fprintf(stderr, "%s: %s\n", path, header.problem.c_str());
+        return 1;
+    }
     if (withData && !PrintData(path, header)) return 1;
     return 0;
 }
