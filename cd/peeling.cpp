@@ -3,6 +3,7 @@
 #include "cd/cd_state.h"
 #include "cd/checkers.h"
 #include "cd/timer.h"
+#include "model/models.h"
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
@@ -27,6 +28,7 @@ static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollisi
 static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
 static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
 static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
+static const PassState PeelFaces        = {&MeshFullProgram,       TargetCollision,      {ATT(4)},         true,  1.0f,         DepthNearest,  true,  "rgba", BlendOff,     false, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the
@@ -74,7 +76,31 @@ static void PeelPasses(const PassState& visibility, int obj, int layer) {
     }
 }
 
+// Under the fitted camera the elephant's capture layers come from its faces, and so do its
+// peels: a splat sheet reaches past the outline and behind the surface by up to a ball's
+// radius, and together with the house balls, which reach sideways as far as the tolerance,
+// it met house points up to three times the tolerance away. One pass makes the layer.
+static void PeelFaceLayer(int layer) {
+    ApplyPass(WithDrawBuffer(PeelFaces, PeelSlot(ElephObject, layer)));
+    SetUniformInt("UseTexture", layer == 0 ? 0 : 1);
+    SetUniformInt("PrevLyr", layer % 2 == 0 ? 5 : 4);
+    StartTimer();
+    BindCollisionModel(ElephObject);
+    glDrawElements(GL_TRIANGLES, 3 * ElephFaceCount, GL_UNSIGNED_INT, nullptr);
+    if (SyncTiming) glFinish();
+    const double t = ElapsedMs();
+    LastFullTest.passes += 1;
+    if (LogEnabled && SyncTiming) {
+        // The line keeps its six pass times; the faces need no further pass.
+        TimeLog << "full Obj=" << ElephObject << ": " << t << " 0 0 0 0 0 sum=" << t << "\n";
+    }
+}
+
 void PeelLayer(int obj, int layer, int lyrA, int lyrB) {
+    if (obj == ElephObject && CollisionCameraFitted) {
+        PeelFaceLayer(layer);
+        return;
+    }
     for (GLuint program : {VisFullProgram, LyrFullProgram, BackFullProgram, BlenderFullProgram}) {
         SelectProgram(program);
         SetUniformInt("obj", obj);

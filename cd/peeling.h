@@ -27,7 +27,9 @@ bool FullTest();
 
 // Layer number `layer` of object obj into its slot (Eleph: 4 even, 5 odd; HH: 6), left empty
 // when the model has no fragment left there. lyrA and lyrB are the slots of the elephant's
-// older and newer current layers, used for the house only.
+// older and newer current layers, used for the house only. Under the fitted camera the
+// elephant's layers are its faces along each ray, one per peel (r = b, a = -1 entering the
+// body, 1 leaving it).
 void PeelLayer(int obj, int layer, int lyrA, int lyrB);
 // The house alone, against the elephant's single layer: no object numbers are set.
 void PeelHHLayer(int layer);

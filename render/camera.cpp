@@ -48,12 +48,13 @@ void InitCamera() {
     SelectProgram(0);
 }
 
-// Rows 0-9 draw collision layers, rows 10-14 the display; all 15 take the projection.
+// Rows 0-10 draw collision layers, rows 11-15 the display; all 16 take the projection.
 static void UploadMatrix(int first, int last, const char* name, const float matrix[16]) {
-    const GLuint programs[15] = {
-        VisMeshProgram,   HouseVisProgram, HouseBlendProgram, VisFrontProgram,  BlenderFrontProgram,
-        VisFullProgram,   Vis2FullProgram, LyrFullProgram,    BackFullProgram,  BlenderFullProgram,
-        HHVisProgram,     HHBlndProgram,   ElephVisProgram,   ElephBlndProgram, ElephMeshProgram};
+    const GLuint programs[16] = {
+        VisMeshProgram,  MeshFullProgram,     HouseVisProgram,    HouseBlendProgram,
+        VisFrontProgram, BlenderFrontProgram, VisFullProgram,     Vis2FullProgram,
+        LyrFullProgram,  BackFullProgram,     BlenderFullProgram, HHVisProgram,
+        HHBlndProgram,   ElephVisProgram,     ElephBlndProgram,   ElephMeshProgram};
     for (int i = first; i < last; ++i) {
         SelectProgram(programs[i]);
         glUniformMatrix4fv(UniformLocation(name), 1, GL_FALSE, matrix);
@@ -64,20 +65,20 @@ static void UploadMatrix(int first, int last, const char* name, const float matr
 // The fitted collision camera's projection is not the display's: the collision programs
 // then take theirs with their view (SetCollisionViewUniforms).
 void SetProjectionUniforms() {
-    UploadMatrix(CollisionCameraFitted ? 10 : 0, 15, "projection_matrix", ProjectionMatrix);
+    UploadMatrix(CollisionCameraFitted ? 11 : 0, 16, "projection_matrix", ProjectionMatrix);
     HouseLayersKept = false;
 }
 
 void SetCollisionViewUniforms() {
     if (CollisionCameraFitted) {
-        UploadMatrix(0, 10, "view_matrix", CollisionViewMatrix);
-        UploadMatrix(0, 10, "projection_matrix", CollisionProjectionMatrix);
+        UploadMatrix(0, 11, "view_matrix", CollisionViewMatrix);
+        UploadMatrix(0, 11, "projection_matrix", CollisionProjectionMatrix);
     } else {
-        UploadMatrix(0, 10, "view_matrix", ViewMatrix);
+        UploadMatrix(0, 11, "view_matrix", ViewMatrix);
     }
 }
 
 void SetDisplayViewUniforms() {
-    UploadMatrix(10, 15, "view_matrix", ViewMatrix);
+    UploadMatrix(11, 16, "view_matrix", ViewMatrix);
     HouseLayersKept = false;
 }

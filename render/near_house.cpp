@@ -111,10 +111,9 @@ void SelectNearHouse() {
         near.counts.push_back(static_cast<GLsizei>(run.count));
         near.offsets.push_back(reinterpret_cast<const void*>(sizeof(uint32_t) * run.first));
     }
-    const Projected projected =
-        ProjectPoints(ranges, MatrixFromArray(CollisionViewMatrix),
-                      MatrixFromArray(CollisionProjectionMatrix), CollisionLayerWidth,
-                      CollisionLayerHeight);
+    const Projected projected = ProjectPoints(ranges, MatrixFromArray(CollisionViewMatrix),
+                                              MatrixFromArray(CollisionProjectionMatrix),
+                                              CollisionLayerWidth, CollisionLayerHeight);
     near.pointsInView = projected.inView;
     near.pointsSurelyInView = projected.surely;
     if (projected.inView == 0) return;

@@ -204,6 +204,7 @@ void BuildPrograms() {
     LoadProgram("KeepLyr", "CD/front/", &KeepLyrProgram);
     LoadProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
     LoadProgram("VisMesh", "CD/front/", &VisMeshProgram);
+    LoadProgram("MeshFull", "CD/full/", &MeshFullProgram);
 }
 
 void SetRatioUniform() {

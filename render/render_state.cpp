@@ -63,6 +63,7 @@ GLuint MrgProgram = 0;
 GLuint KeepLyrProgram = 0;
 GLuint RestoreLyrProgram = 0;
 GLuint VisMeshProgram = 0;
+GLuint MeshFullProgram = 0;
 
 GLuint QuadVao = 0;
 GLuint QuadVbo = 0;

@@ -120,6 +120,7 @@ extern GLuint MrgProgram;
 extern GLuint KeepLyrProgram;
 extern GLuint RestoreLyrProgram;
 extern GLuint VisMeshProgram;
+extern GLuint MeshFullProgram;
 
 extern GLuint QuadVao;
 extern GLuint QuadVbo;

@@ -73,7 +73,7 @@ TEST_F(CameraTest, AspectComesFromTheWindowInFloatingPoint) {
 
 TEST_F(CameraTest, EveryModelDrawingProgramReceivesItsMatrices) {
     InitCamera();
-    GLuint collision[10] = {VisMeshProgram,    HouseVisProgram, HouseBlendProgram,
+    GLuint collision[11] = {VisMeshProgram,    MeshFullProgram, HouseVisProgram, HouseBlendProgram,
                             VisFrontProgram,   BlenderFrontProgram, VisFullProgram,
                             Vis2FullProgram,   LyrFullProgram,  BackFullProgram,
                             BlenderFullProgram};

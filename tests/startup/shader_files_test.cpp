@@ -96,7 +96,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
         &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
-        &VisMeshProgram};
+        &VisMeshProgram,        &MeshFullProgram};
     constexpr size_t programCount = std::size(handles);
     GLuint saved[programCount];
     for (size_t i = 0; i < programCount; ++i) saved[i] = *handles[i];
@@ -143,7 +143,8 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"Render/", "Mrg"},
                                 {"CD/front/", "KeepLyr"},
                                 {"CD/front/", "RestoreLyr"},
-                                {"CD/front/", "VisMesh"}};
+                                {"CD/front/", "VisMesh"},
+                                {"CD/full/", "MeshFull"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

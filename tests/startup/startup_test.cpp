@@ -47,6 +47,7 @@ const NamedProgram AllPrograms[] = {
     {"KeepLyr", &KeepLyrProgram},
     {"RestoreLyr", &RestoreLyrProgram},
     {"VisMesh", &VisMeshProgram},
+    {"MeshFull", &MeshFullProgram},
 };
 
 GLuint* const SizedPrograms[13] = {
