@@ -200,7 +200,20 @@ void HandleMouseDrag(int x, int y) {
     LastMouseX = x;
 }
 
-void RearmInput() {
+void ArmInput() {
     glutKeyboardFunc(HandleKey);
     glutMotionFunc(HandleMouseDrag);
+}
+
+void (*InputArmer)() = ArmInput;
+
+static void ArmInputNow(int) {
+    InputArmer();
+}
+
+// A handler turns itself off until the frame it asks for is drawn; that frame ends with it
+// still off, so input that came while the frame was tested and drawn is taken from the window
+// system before the timer runs, and dropped. Input after that is the next frame's.
+void RearmInput() {
+    glutTimerFunc(0, ArmInputNow, 0);
 }

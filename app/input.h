@@ -5,9 +5,15 @@
 void HandleKey(unsigned char key, int x, int y);
 void HandleMouseButton(int button, int state, int x, int y);
 void HandleMouseDrag(int x, int y);
-// Registers the keyboard and motion handlers again: the display's frame-done hook. One key
-// and one drag movement are taken per drawn frame; later ones are dropped meanwhile.
+// Registers the keyboard and motion handlers again, once the window system has handed over
+// the input that came while the frame was tested and drawn: the display's frame-done hook.
+// One key and one drag movement are taken per drawn frame; later ones are dropped meanwhile.
 void RearmInput();
+// Registers HandleKey and HandleMouseDrag now.
+void ArmInput();
+// What RearmInput's timer calls: ArmInput, or a program's own handlers around them (set once
+// by main before the event loop).
+extern void (*InputArmer)();
 
 // The collision test of the pose the handlers last moved the elephant to, when one is pending:
 // Collided and the status line get its answer. The frame loop runs it before each frame.

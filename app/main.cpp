@@ -19,9 +19,9 @@
 #include "render/display.h"
 #include "render/render_state.h"
 
-// With --report-frames, every drawn frame ends with the line "frame N inputs K WxH" on
-// standard output: N counts frames, K the keys and drag movements the handlers have taken
-// when the frame was drawn, WxH is the size it was drawn at. A program driving the window
+// With --report-frames, every drawn frame is followed by the line "frame N inputs K WxH" on
+// standard output, once input is armed again: N counts frames, K the keys and drag movements
+// the handlers have taken when the frame was drawn, WxH is the size it was drawn at. A program driving the window
 // (the end-to-end test, the demo tour) waits for the first frame with K at least the count
 // of its inputs: that frame was drawn after its input was taken, whatever other frames
 // (exposures, the status line's exact answer) come between. Written by these functions only.
@@ -38,16 +38,11 @@ static void TakeDrag(int x, int y) {
     HandleMouseDrag(x, y);
 }
 
-// RearmInput registers the handlers again after every frame; the counting ones take their
-// place, so that the one-input-per-frame rule stays RearmInput's.
-static void CountInputs() {
+// The frame's line is written once the handlers are armed again (RearmInput's timer calls this
+// in place of ArmInput): an input sent after the line is never one dropped for its frame.
+static void CountInputsAndReport() {
     glutKeyboardFunc(TakeKey);
     glutMotionFunc(TakeDrag);
-}
-
-static void ReportFrame() {
-    RearmInput();
-    CountInputs();
     // The swap's picture must be in the X server before the line says so: the driver reads
     // the window over a connection of its own.
     XSync(glXGetCurrentDisplay(), False);
@@ -92,8 +87,9 @@ int main(int argc, char** argv) {
     glutReshapeFunc(ReshapeWindow);
     FrameDoneHook = RearmInput;
     if (reportFrames) {
-        CountInputs();
-        FrameDoneHook = ReportFrame;
+        glutKeyboardFunc(TakeKey);
+        glutMotionFunc(TakeDrag);
+        InputArmer = CountInputsAndReport;
     }
     StartStatusLine();
     glutMainLoop();

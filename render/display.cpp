@@ -99,7 +99,6 @@ const DisplayStep DisplaySteps[DisplayStepCount] = {
 static unsigned KeptHouseUploads = 0;
 
 void DisplayFrame() {
-    glutKeyboardFunc(nullptr);
     if (!HouseCacheOn || KeptHouseUploads != HHUploadCount) HouseLayersKept = false;
     const bool drawHouse = !HouseLayersKept;
     for (const DisplayStep& step : DisplaySteps) {

@@ -147,4 +147,22 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
     std::filesystem::remove_all(scratch);
 }
 
+// A shader that does not link stops the program before anything is drawn or answered, and the
+// message names the program; it never starts with a pass that cannot draw.
+TEST(ProgramStart, AProgramThatDoesNotLinkStopsStartUpAndIsNamed) {
+    char pattern[] = "/tmp/layercd-start-XXXXXX";
+    const std::string scratch = mkdtemp(pattern);
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(fs::absolute("models"), scratch + "/models");
+    fs::copy("shaders", scratch + "/shaders", fs::copy_options::recursive);
+    const std::string broken = scratch + "/shaders/CD/checkers/CheckerSh.frag";
+    fs::remove(broken);
+    std::ofstream(broken) << "#version 130\nvoid main() { this is not GLSL }\n";
+    const ToolRun run = RunTool({LAYERCD_PATH, "--data", scratch}, scratch);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("layercd cannot start"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("shaders/CD/checkers/Checker"), std::string::npos) << run.err;
+    fs::remove_all(scratch);
+}
+
 }  // namespace

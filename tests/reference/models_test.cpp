@@ -54,8 +54,9 @@ TEST(ReferenceLoad, ReadsLikeTheProgramsLoader) {
     EXPECT_EQ(RefFrames(scene)[0], (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
     EXPECT_EQ(RefFrames(scene)[1], (std::vector<float>{10, 0, 0, 11, 0, 0, 10, 1, 0, 10, 0, 1}));
     EXPECT_EQ(RefFrames(scene)[2], RefFrames(scene)[1]);  // failed: repeats the one before
-    EXPECT_EQ(RefFrames(scene)[3], (std::vector<float>{7, 7, 7, 8, 8, 8, 10, 1, 0, 10, 0, 1}));
-    EXPECT_EQ(RefFrames(scene)[4], (std::vector<float>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+    // Fewer or more vertices than frame 1: refused as the program refuses them, never a mix.
+    EXPECT_EQ(RefFrames(scene)[3], RefFrames(scene)[1]);
+    EXPECT_EQ(RefFrames(scene)[4], RefFrames(scene)[1]);
 }
 
 // A little-endian binary PLY of float rows (x, y, z and then `extra` more per row) and,
