@@ -143,12 +143,19 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
 
+    const size_t farPoints = LeaveOutFarPoints(&cloud);
     std::printf("cloud %s: %zu points", cloudPath.c_str(), PointCount(cloud));
     if (cloud.nonFinite)
-        std::printf(", %zu dropped for NaN or infinite coordinates", cloud.nonFinite);
+        std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
+    if (farPoints)
+        std::printf(
+            ", %zu left out for lying far from all others (beyond the size of the "
+            "cloud's bulk)",
+            farPoints);
     std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
     const StartSpace start = ElephantStartSpace(elephant.positions[0]);
-    const CloudPlacement place = PlaceCloud(cloud, cloudOptions, start);
+    CloudPlacement place;
+    if (!PlaceCloud(cloud, cloudOptions, start, &place, &error)) return Fail(error);
     std::printf(
         "house: scale %.6g, up %s, floor at file height %.6g (%s %zu points); box x %.3f .. "
         "%.3f, height %.3f .. %.3f, depth %.3f .. %.3f",
