@@ -221,17 +221,27 @@ bool OnALine(const std::vector<float>& positions, const int32_t* corners) {
     return glm::length(glm::cross(u, v)) <= 1e-6 * glm::length(u) * glm::length(v);
 }
 
-// The longest side of the box that holds the middle half of the vertices on every axis.
-double CoreSize(const std::vector<float>& positions) {
+// The diameter of the ball around the vertices' middle (the median on every axis) that holds
+// half of them: small only when half of the vertices lie close together.
+double BulkDiameter(const std::vector<float>& positions) {
     const size_t n = positions.size() / 3;
-    std::vector<float> along(n);
-    double size = 0;
+    std::vector<double> along(n), distance(n, 0.0);
+    double middle[3];
     for (int k = 0; k < 3; ++k) {
         for (size_t i = 0; i < n; ++i) along[i] = positions[3 * i + k];
-        std::sort(along.begin(), along.end());
-        size = std::max(size, static_cast<double>(along[(3 * (n - 1)) / 4]) - along[(n - 1) / 4]);
+        std::nth_element(along.begin(), along.begin() + n / 2, along.end());
+        middle[k] = along[n / 2];
     }
-    return size;
+    for (size_t i = 0; i < n; ++i) {
+        double squared = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = positions[3 * i + k] - middle[k];
+            squared += d * d;
+        }
+        distance[i] = std::sqrt(squared);
+    }
+    std::nth_element(distance.begin(), distance.begin() + n / 2, distance.end());
+    return 2 * distance[n / 2];
 }
 
 }  // namespace
@@ -333,14 +343,14 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
     const double scale = kImportLength / longest;
     // A part far from the rest (a stray triangle, a vertex at 1e6) sets the scale alone and
     // shrinks the model itself to a speck: half of the vertices must not fit in one splat.
-    const double core = CoreSize(poses[0]);
-    if (core * scale < kImportMaxEdge) {
+    const double bulk = BulkDiameter(poses[0]);
+    if (bulk * scale < kImportMaxEdge) {
         char text[256];
         std::snprintf(text, sizeof text,
-                      ": half of the vertices lie within %g of each other, but the mesh is %g "
-                      "large (a part far from the rest?); scaled to %g long they would shrink "
-                      "to %g, under one splat (%g)",
-                      core, longest, kImportLength, core * scale, kImportMaxEdge);
+                      ": half of the vertices lie in a ball %g across, but the mesh is %g large "
+                      "(a part far from the rest?); scaled to %g long, that ball would be %g, "
+                      "under one splat (%g)",
+                      bulk, longest, kImportLength, bulk * scale, kImportMaxEdge);
         *error = names[0] + text;
         return false;
     }

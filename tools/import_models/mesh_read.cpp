@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int32_t kNoCorner = INT32_MIN;  // left by the reader in a face without vertices
+
 // Assimp's PLY loader takes a file with fewer rows than its header counts (reading what is
 // there, or what lies past it, as the missing rows) and sizes its arrays from the count. The
 // program's own reader bounds the count by the file's size and says how many rows there are:
@@ -29,7 +31,7 @@ bool CheckPlyRows(const std::string& path, std::string* error) {
     // Positions and one index per face are enough to count the rows; both arrays are bounded
     // by the file's size through the header's counts.
     std::vector<float> positions(3 * static_cast<size_t>(vertices));
-    std::vector<int32_t> firstCorners(static_cast<size_t>(faces));
+    std::vector<int32_t> firstCorners(static_cast<size_t>(faces), kNoCorner);
     std::vector<PlyTarget> vertexTargets = {
         MakeFloatTarget(NNP_POSITION, positions.data(), 3, vertices)};
     std::vector<PlyTarget> faceTargets = {
@@ -47,6 +49,19 @@ bool CheckPlyRows(const std::string& path, std::string* error) {
         *error = path + ": the data ends after " + std::to_string(faceTargets[0].written) + " of " +
                  std::to_string(faces) + " faces";
         return false;
+    }
+    // Assimp's triangulation stops the program on a face without vertices.
+    for (size_t f = 0; f < firstCorners.size(); ++f) {
+        const int32_t corner = firstCorners[f];
+        if (corner == kNoCorner) {
+            *error = path + ": face " + std::to_string(f) + " has no vertices";
+            return false;
+        }
+        if (corner < 0 || corner >= vertices) {
+            *error = path + ": face " + std::to_string(f) + " refers to vertex " +
+                     std::to_string(corner) + " of " + std::to_string(vertices);
+            return false;
+        }
     }
     return true;
 }
