@@ -318,6 +318,23 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
          "--mesh cut.ply --cloud room.pcd",
          1,
          "cut.ply: the data ends after 10 of 12 faces"},
+        // Headers Assimp's PLY reader runs past the end of the file on.
+        {"ply_end_header_line_goes_on",
+         {{"goes_on.ply",
+           PlyMeshBytes(box, boxTriangles)
+               .insert(PlyMeshBytes(box, boxTriangles).find("end_header\n") + 10, "\xe0")}},
+         "--mesh goes_on.ply --cloud room.pcd",
+         1,
+         "goes_on.ply: damaged PLY header (its end_header line holds more than end_header)"},
+        {"ply_first_line_and_end_header_damaged",
+         {{"damaged.ply",
+           "ply\xa3\xcb" + PlyMeshBytes(box, boxTriangles)
+                               .substr(3)
+                               .replace(PlyMeshBytes(box, boxTriangles).find("end_header\n") - 1,
+                                        11, "end_h")}},
+         "--mesh damaged.ply --cloud room.pcd",
+         1,
+         "damaged.ply: damaged PLY header ("},
         {"ply_face_without_vertices",
          {{"empty.ply",
            PlyMeshBytes(box, boxTriangles)

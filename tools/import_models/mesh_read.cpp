@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "input_file.h"
 #include "ply.h"
@@ -24,6 +25,20 @@ bool CheckPlyRows(const std::string& path, std::string* error) {
     const PlyHeader header = ReadPlyHeader(path.c_str());
     if (header.error != NNP_READ_OK) {
         *error = path + ": damaged PLY header (" + header.problem + ")";
+        return false;
+    }
+    // Assimp reads past the end of a file whose end_header line goes on (the program's reader
+    // takes the line by its first word).
+    char start[1 << 16];
+    size_t got = 0;
+    if (!ReadFileStart(path, start, sizeof start, &got, error)) return false;
+    const std::string text(start, got);
+    const size_t end = text.find("\nend_header");
+    size_t after = end == std::string::npos ? end : end + 11;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+    if (after == std::string::npos || after >= text.size() ||
+        !(text[after] == '\n' || text.compare(after, 2, "\r\n") == 0)) {
+        *error = path + ": damaged PLY header (its end_header line holds more than end_header)";
         return false;
     }
     const int vertices = std::max(0, ElementCount(header, "vertex"));
@@ -74,8 +89,11 @@ bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* erro
     char start[4] = {0, 0, 0, 0};
     size_t got = 0;
     if (!ReadFileStart(path, start, sizeof start, &got, error)) return false;
-    const bool ply =
-        got == 4 && std::memcmp(start, "ply", 3) == 0 && (start[3] == '\n' || start[3] == '\r');
+    // Whatever Assimp would take for PLY (by its name or its first bytes), the program's reader
+    // must read first: Assimp's own stops the program on a header cut short.
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool ply = extension == ".ply" || (got >= 3 && std::memcmp(start, "ply", 3) == 0);
     if (ply && !CheckPlyRows(path, error)) return false;
 
     Assimp::Importer importer;
