@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds layercd and runs every test under a virtual X server (Mesa's llvmpipe), then fuzzes
-# the PLY reader and the model loaders for 30 seconds each in a clang build of its own.
+# the PLY reader, the model loaders and the import's PCD reader for 20 seconds each in a clang
+# build of its own.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 START=$(date +%s)
@@ -8,7 +9,7 @@ START=$(date +%s)
 "$ROOT/tools/build.sh"
 cd "$ROOT/build"
 xvfb-run -a -s "-screen 0 1280x1280x24" ctest --output-on-failure -j2 "$@"
-"$ROOT/tests/ply_fuzz/run_fuzz.sh" "$ROOT/build-fuzz" 30 > "$ROOT/build/ply_fuzz.log" 2>&1 ||
+"$ROOT/tests/ply_fuzz/run_fuzz.sh" "$ROOT/build-fuzz" 20 > "$ROOT/build/ply_fuzz.log" 2>&1 ||
     { tail -40 "$ROOT/build/ply_fuzz.log"; echo "fuzzing failed"; exit 1; }
 grep -E "^(==|stat::number_of_executed_units|Done)" "$ROOT/build/ply_fuzz.log" || true
 echo "All tests passed in $(( $(date +%s) - START )) s"

@@ -224,11 +224,13 @@ int64_t SmallestBinaryRow(const PlyElement& element) {
     return bytes > 0 ? bytes : 1;
 }
 
-// Rows of the element that dataBytes can hold at most. ASCII rows need a character and a
-// separator, except that the last row may end the file without one.
+// Rows of the element that dataBytes can hold at most. In ASCII every declared value (a list's
+// count too) needs a character and a separator, except that the last row may end the file
+// without one.
 int64_t MostRows(const PlyHeader& header, const PlyElement& element, int64_t dataBytes) {
     if (header.binary) return dataBytes / SmallestBinaryRow(element);
-    return (dataBytes + 1) / 2;
+    const int64_t values = std::max<int64_t>(1, static_cast<int64_t>(element.columns.size()));
+    return (dataBytes + 1) / (2 * values);
 }
 
 // A count the data section cannot hold would only make callers allocate arrays for rows that do

@@ -46,7 +46,9 @@ TEST(CloudPlace, RoomFillsTheBoxWithItsFloorAtTheBottom) {
     for (int i = 0; i < 40; ++i)
         room.push_back({along(random), along(random), below(random), 0, 0, 0});
     const ImportedCloud cloud = ToCloud(room);
-    const CloudPlacement place = PlaceCloud(cloud, CloudOptions(), Elephant());
+    CloudPlacement place;
+    std::string error;
+    ASSERT_TRUE(PlaceCloud(cloud, CloudOptions(), Elephant(), &place, &error)) << error;
     EXPECT_TRUE(place.floorFound);
     EXPECT_NEAR(place.floor, 0.0, 1e-3);
     EXPECT_GE(place.floorPoints, 8000u);
@@ -85,7 +87,9 @@ TEST(CloudPlace, GivenScaleAndFloorAreKept) {
     options.scale = 2.0;
     options.floorGiven = true;
     options.floor = 1.0;
-    const CloudPlacement place = PlaceCloud(cloud, options, Elephant());
+    CloudPlacement place;
+    std::string error;
+    ASSERT_TRUE(PlaceCloud(cloud, options, Elephant(), &place, &error)) << error;
     EXPECT_EQ(place.scale, 2.0);
     EXPECT_EQ(place.floor, 1.0);
     EXPECT_NEAR(place.boxMin.y, kWorldFloorY - 2.0f, 1e-3) << "file height 0 is 2 units below";
@@ -101,7 +105,9 @@ TEST(CloudPlace, AnObstacleAtTheStartMovesTheCloudToTheNearestFreeSpot) {
         room.push_back({around(random), around(random), up(random), 0, 0, 0});
     const ImportedCloud cloud = ToCloud(room);
     const StartSpace elephant = Elephant();
-    const CloudPlacement place = PlaceCloud(cloud, CloudOptions(), elephant);
+    CloudPlacement place;
+    std::string error;
+    ASSERT_TRUE(PlaceCloud(cloud, CloudOptions(), elephant, &place, &error)) << error;
     ASSERT_TRUE(place.startFree);
     EXPECT_GT(glm::length(place.moved), 0.0);
     EXPECT_LT(glm::length(place.moved), 8.0) << "the pillar is 3.5 wide in the world";

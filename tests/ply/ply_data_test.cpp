@@ -429,7 +429,8 @@ std::vector<DataCase> DataCases() {
          {2, 1},
          {{1, 2, 3, 4, 5, 6}, {U, U}}},
         {"truncated_ascii",
-         Ascii("element vertex 3\n" + kXyz, "1 2 3\n4 5"),
+         // Long enough for three rows by the header's bound (two bytes a value), cut in row 2.
+         Ascii("element vertex 3\n" + kXyz, "1 2 3\n4.000 5.000"),
          {kPosition},
          {},
          true,

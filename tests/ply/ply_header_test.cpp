@@ -130,6 +130,13 @@ std::vector<HeaderCase> HeaderCases() {
         {"ascii_last_row_without_newline",
          kAsciiStart + "element vertex 2\nproperty float x\nend_header\n1\n2",
          "NNP_READ_OK ascii | vertex 2:"},
+        // Every ASCII value takes two bytes: 11 bytes hold two rows of x y z, not three.
+        {"ascii_values_counted",
+         kAsciiStart + "element vertex 3\n" + kXyzText + "end_header\n1 2 3\n4 5 6",
+         "NNP_BAD_FORMAT"},
+        {"ascii_values_fit",
+         kAsciiStart + "element vertex 2\n" + kXyzText + "end_header\n1 2 3\n4 5 6",
+         "NNP_READ_OK ascii | vertex 2: NNP_FLOAT NNP_POSITION"},
     };
 }
 

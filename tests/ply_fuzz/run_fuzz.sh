@@ -1,8 +1,9 @@
 #!/bin/sh
 # Usage: run_fuzz.sh BUILD_DIR SECONDS
 # Configures and builds the clang fuzz build in BUILD_DIR when needed, seeds the corpora from the
-# PLY test fixtures and runs each fuzzer (the PLY reader, the model loaders) for SECONDS. Fails
-# on any crash, leak, sanitizer report or input slower than 2 seconds.
+# PLY test fixtures and the PCD seed writer, and runs each fuzzer (the PLY reader, the model
+# loaders, the import's PCD reader) for SECONDS. Fails on any crash, leak, sanitizer report or
+# input slower than 2 seconds.
 set -eu
 BUILD_DIR=${1:?build dir}
 SECONDS_TO_RUN=${2:?seconds}
@@ -13,20 +14,27 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DLAYERCD_FUZZ=ON \
         -DLAYERCD_BENCH=OFF
 fi
-cmake --build "$BUILD_DIR" -j2 --target ply_fuzz model_fuzz ply_test
+cmake --build "$BUILD_DIR" -j2 --target ply_fuzz model_fuzz pcd_fuzz pcd_seeds ply_test
 
 # Seed corpus: the files the PLY tests write (tables and random files).
 SEEDS="$BUILD_DIR/ply_fuzz_seeds"
 mkdir -p "$SEEDS"
 TMPDIR="$SEEDS" "$BUILD_DIR/tests/ply/ply_test" --gtest_filter='-*Large*' >/dev/null
 find "$SEEDS" -name '*.ply' -size +64k -delete
+# The PCD reader's own: every layout, values beyond the float range, compressed streams.
+PCD_SEEDS="$BUILD_DIR/pcd_fuzz_seeds"
+mkdir -p "$PCD_SEEDS"
+"$BUILD_DIR/tests/ply_fuzz/pcd_seeds" "$PCD_SEEDS"
 
 cd "$BUILD_DIR"
-for TARGET in ply_fuzz model_fuzz; do
+for TARGET in ply_fuzz model_fuzz pcd_fuzz; do
     CORPUS="$BUILD_DIR/${TARGET}_corpus"
     mkdir -p "$CORPUS"
+    TARGET_SEEDS="$SEEDS"
+    [ "$TARGET" = pcd_fuzz ] && TARGET_SEEDS="$PCD_SEEDS"
     echo "== $TARGET"
     # The loaders print a message for most inputs: their output is closed, the fuzzer's kept.
     "$BUILD_DIR/tests/ply_fuzz/$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=2 \
-        -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=3 -print_final_stats=1 "$CORPUS" "$SEEDS"
+        -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=3 -print_final_stats=1 "$CORPUS" \
+        "$TARGET_SEEDS"
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -13,6 +14,10 @@ constexpr float kMargin = 0.25f;         // free space around the elephant's box
 constexpr float kSoleGap = 0.05f;        // points this far below the soles are floor
 constexpr float kSupportDepth = 0.6f;    // floor points count down to this below the floor
 constexpr double kSupportShare = 0.6;    // of the cells under the elephant that need floor
+constexpr double kBulkShare = 0.01;      // points beyond each end of the bulk, per axis
+constexpr double kFarReach = 1.0;        // bulk sizes beyond the bulk where points are far
+constexpr double kWorldReach = 1e5;      // beyond it a float's step exceeds 0.01 world units
+constexpr double kSmallestHouse = 0.03;  // a house smaller than this is one splat
 
 float Quantile(std::vector<float> values, double q) {
     const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1)));
@@ -31,12 +36,14 @@ bool FindFloor(const std::vector<float>& heights, double* floor, size_t* layerPo
         *layerPoints = heights.size();
         return true;
     }
+    // In double: the difference of two floats near the float range's ends is not a float.
     const double width = (static_cast<double>(hi) - lo) / kFloorBins;
     std::vector<size_t> counts(kFloorBins, 0);
     size_t inRange = 0;
     for (float h : heights) {
         if (h < lo || h > hi) continue;
-        ++counts[std::min(kFloorBins - 1, static_cast<int>((h - lo) / width))];
+        const double bin = (static_cast<double>(h) - lo) / width;
+        ++counts[std::min(kFloorBins - 1, static_cast<int>(bin))];
         ++inRange;
     }
     const double dense = kDenseFactor * static_cast<double>(inRange) / kFloorBins;
@@ -172,8 +179,41 @@ std::vector<float> PlacedPoints(const ImportedCloud& cloud, const CloudPlacement
     return world;
 }
 
-CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options,
-                          const StartSpace& elephant) {
+size_t LeaveOutFarPoints(ImportedCloud* cloud) {
+    const size_t n = PointCount(*cloud);
+    // Below this many points the quantiles are the extremes themselves.
+    if (n <= static_cast<size_t>(1.0 / kBulkShare)) return 0;
+    double lo[3], hi[3], size = 0;
+    std::vector<float> along(n);
+    for (int k = 0; k < 3; ++k) {
+        for (size_t i = 0; i < n; ++i) along[i] = cloud->positions[3 * i + k];
+        lo[k] = Quantile(along, kBulkShare);
+        hi[k] = Quantile(along, 1.0 - kBulkShare);
+        size = std::max(size, hi[k] - lo[k]);
+    }
+    if (!(size > 0)) return 0;  // the bulk is one place: nothing to measure "far" by
+    const bool colors = !cloud->colors.empty();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        bool near = true;
+        for (int k = 0; k < 3; ++k) {
+            const double c = cloud->positions[3 * i + k];
+            near = near && c >= lo[k] - kFarReach * size && c <= hi[k] + kFarReach * size;
+        }
+        if (!near) continue;
+        for (int k = 0; k < 3; ++k) {
+            cloud->positions[3 * kept + k] = cloud->positions[3 * i + k];
+            if (colors) cloud->colors[3 * kept + k] = cloud->colors[3 * i + k];
+        }
+        ++kept;
+    }
+    cloud->positions.resize(3 * kept);
+    if (colors) cloud->colors.resize(3 * kept);
+    return n - kept;
+}
+
+bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const StartSpace& elephant,
+                CloudPlacement* out, std::string* error) {
     CloudPlacement placement;
     // The house is read as the program reads its own house file: file z is the height and file
     // y the depth. After the turn that brings the up axis to +y, the depth is therefore
@@ -192,7 +232,20 @@ CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& option
         lo = glm::min(lo, q);
         hi = glm::max(hi, q);
     }
+    const glm::dvec3 extent = hi - lo;
+    const double largest = std::max(extent.x, std::max(extent.y, extent.z));
+    char text[256];
     if (options.floorGiven) {
+        // A floor above every point puts the whole cloud under the ground; one further below
+        // the points than the cloud is large leaves it floating over nothing.
+        if (!(options.floor <= hi.y && options.floor >= lo.y - largest)) {
+            std::snprintf(text, sizeof text,
+                          "--floor %g: the cloud's heights are %g .. %g; its floor must lie at "
+                          "most %g below them and not above them",
+                          options.floor, lo.y, hi.y, largest);
+            *error = text;
+            return false;
+        }
         placement.floor = options.floor;
         placement.floorFound = true;
         const double band = 0.01 * (hi.y - lo.y);
@@ -215,6 +268,23 @@ CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& option
     placement.translation = glm::dvec3(0.5 * (kWorldMinX + kWorldMaxX) - s * 0.5 * (lo.x + hi.x),
                                        kWorldFloorY - s * placement.floor,
                                        0.5 * (kWorldMinZ + kWorldMaxZ) - s * 0.5 * (lo.z + hi.z));
+    // A given scale can take the cloud where floats no longer hold it to the collision test's
+    // precision, or shrink it into one splat.
+    const glm::dvec3 worldLo = s * lo + placement.translation,
+                     worldHi = s * hi + placement.translation;
+    double reach = 0;
+    for (int k = 0; k < 3; ++k)
+        reach = std::max(reach, std::max(std::fabs(worldLo[k]), std::fabs(worldHi[k])));
+    if (!(reach <= kWorldReach) || (largest > 0 && s * largest < kSmallestHouse)) {
+        const bool given = options.scale > 0;
+        std::snprintf(text, sizeof text,
+                      "%s%g: the cloud would be %g world units large and reach %g from the "
+                      "origin; it must be at least %g large and stay within %g",
+                      given ? "--scale " : "the fitted scale ", s, s * largest, reach,
+                      kSmallestHouse, kWorldReach);
+        *error = text;
+        return false;
+    }
 
     const std::vector<float> world = PlacedPoints(cloud, placement);
     glm::vec3 boxMin(1e30f), boxMax(-1e30f);
@@ -230,5 +300,6 @@ CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& option
     placement.translation += glm::dvec3(shift);
     placement.boxMin = boxMin + shift;
     placement.boxMax = boxMax + shift;
-    return placement;
+    *out = placement;
+    return true;
 }

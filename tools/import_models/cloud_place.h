@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "cloud_points.h"
@@ -40,8 +41,18 @@ struct StartSpace {
     glm::vec3 boxMin, boxMax;
 };
 
-CloudPlacement PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options,
-                          const StartSpace& elephant);
+// Leaves out the points that lie far from all others (further from the box of the cloud's
+// bulk, all but 1% of the points at each end of each axis, than that box is large): a stray
+// point at 1e38 would otherwise shrink the whole house to nothing in the box's fit. Clouds of
+// 100 points or fewer are kept whole. Returns how many were left out.
+size_t LeaveOutFarPoints(ImportedCloud* cloud);
+
+// False with the option (or the fitted scale) and the reason in *error when the placement
+// cannot be used: a given floor above all points or far below them, or a scale that takes the
+// cloud beyond 1e5 world units from the origin (floats there are coarser than the collision
+// test) or shrinks it under one splat.
+bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const StartSpace& elephant,
+                CloudPlacement* placement, std::string* error);
 
 // World positions (y up) of the cloud's points under the placement.
 std::vector<float> PlacedPoints(const ImportedCloud& cloud, const CloudPlacement& placement);

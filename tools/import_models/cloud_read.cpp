@@ -21,6 +21,16 @@ int VertexPropertyType(const PlyHeader& header, int entity) {
     return NNP_UNKNOWN_TYPE;
 }
 
+// Whether the reader merged the vertex's properties into one of this entity (a colour with or
+// without alpha).
+bool HasVertexProperty(const PlyHeader& header, int entity) {
+    for (const PlyElement& element : header.elements)
+        if (element.name == "vertex")
+            for (const PlyProperty& p : element.properties)
+                if (p.entity == entity) return true;
+    return false;
+}
+
 int VertexEntities(const PlyHeader& header) {
     int entities = 0;
     for (const PlyElement& element : header.elements)
@@ -41,8 +51,9 @@ uint8_t ColorByte(float value, int type) {
 bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* error) {
     const PlyHeader header = ReadPlyHeader(path.c_str());
     if (header.error != NNP_READ_OK) {
-        *error = path + (header.error == NNP_OPEN_FAILED ? ": cannot open the file"
-                                                         : ": damaged PLY header");
+        *error = path + (header.error == NNP_OPEN_FAILED
+                             ? ": cannot open the file"
+                             : ": damaged PLY header (" + header.problem + ")");
         return false;
     }
     const int count = ElementCount(header, "vertex");
@@ -55,11 +66,17 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
         *error = path + ": the vertices have no x, y and z";
         return false;
     }
+    // Only the arrays the file can fill: the count is bounded by the file's size (the reader
+    // refuses a count its data cannot hold), and these are all the import holds beside it.
     const size_t n = static_cast<size_t>(count);
-    std::vector<float> positions(3 * n, 0.0f), rgba(4 * n, 0.0f), rgb(3 * n, 0.0f);
-    std::vector<PlyTarget> targets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3, count),
-                                      MakeFloatTarget(NNP_COLOR_RGBA, rgba.data(), 4, count),
-                                      MakeFloatTarget(NNP_COLOR_RGB, rgb.data(), 3, count)};
+    const bool hasRgba = HasVertexProperty(header, NNP_COLOR_RGBA);
+    const bool hasRgb = !hasRgba && HasVertexProperty(header, NNP_COLOR_RGB);
+    const int channels = hasRgba ? 4 : (hasRgb ? 3 : 0);
+    std::vector<float> positions(3 * n, 0.0f), color(channels * n, 0.0f);
+    std::vector<PlyTarget> targets = {MakeFloatTarget(NNP_POSITION, positions.data(), 3, count)};
+    if (channels)
+        targets.push_back(MakeFloatTarget(hasRgba ? NNP_COLOR_RGBA : NNP_COLOR_RGB, color.data(),
+                                          channels, count));
     std::vector<PlyTarget> noFaces;
     if (!ReadPlyData(path.c_str(), targets, noFaces)) {
         *error = path + ": cannot read the vertex data";
@@ -70,20 +87,26 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
                  std::to_string(count) + " vertices";
         return false;
     }
-    const bool hasRgba = targets[1].written == count, hasRgb = targets[2].written == count;
+    const bool colors = channels && targets[1].written == count;
     const int colorType = VertexPropertyType(header, NNP_COLOR_RED);
+    // The finite points move to the front of the array read, which then becomes the cloud's.
+    size_t kept = 0;
+    if (colors) cloud->colors.reserve(3 * n);
     for (size_t i = 0; i < n; ++i) {
         const float* p = &positions[3 * i];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
             ++cloud->nonFinite;
             continue;
         }
-        cloud->positions.insert(cloud->positions.end(), p, p + 3);
-        if (hasRgba || hasRgb) {
-            const float* c = hasRgba ? &rgba[4 * i] : &rgb[3 * i];
+        for (int k = 0; k < 3; ++k) positions[3 * kept + k] = p[k];
+        ++kept;
+        if (colors) {
+            const float* c = &color[channels * i];
             for (int k = 0; k < 3; ++k) cloud->colors.push_back(ColorByte(c[k], colorType));
         }
     }
+    positions.resize(3 * kept);
+    cloud->positions = std::move(positions);
     if (PointCount(*cloud) == 0) {
         *error = path + ": all " + std::to_string(cloud->nonFinite) +
                  " points have NaN or infinite coordinates";

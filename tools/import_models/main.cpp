@@ -90,10 +90,12 @@ int main(int argc, char** argv) {
     if (meshPath.empty() && framesSpec.empty()) return Usage("give --mesh or --frames");
     if (cloudPath.empty()) return Usage("give --cloud");
 
+    std::string error;
+    if (!MayWriteSet(outDir, &error)) return Fail(error);
+
     // The series: the mesh first (faces, scale, placement), then the poses shown.
     std::vector<std::string> names;
     if (!meshPath.empty()) names.push_back(meshPath);
-    std::string error;
     size_t seriesFiles = 0, skippedFrames = 0;
     if (!framesSpec.empty()) {
         std::vector<std::string> frames;
@@ -143,12 +145,19 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
 
+    const size_t farPoints = LeaveOutFarPoints(&cloud);
     std::printf("cloud %s: %zu points", cloudPath.c_str(), PointCount(cloud));
     if (cloud.nonFinite)
-        std::printf(", %zu dropped for NaN or infinite coordinates", cloud.nonFinite);
+        std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
+    if (farPoints)
+        std::printf(
+            ", %zu left out for lying far from all others (beyond the size of the "
+            "cloud's bulk)",
+            farPoints);
     std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
     const StartSpace start = ElephantStartSpace(elephant.positions[0]);
-    const CloudPlacement place = PlaceCloud(cloud, cloudOptions, start);
+    CloudPlacement place;
+    if (!PlaceCloud(cloud, cloudOptions, start, &place, &error)) return Fail(error);
     std::printf(
         "house: scale %.6g, up %s, floor at file height %.6g (%s %zu points); box x %.3f .. "
         "%.3f, height %.3f .. %.3f, depth %.3f .. %.3f",
@@ -180,8 +189,12 @@ int main(int argc, char** argv) {
         std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
 
     size_t bytes = 0;
-    if (!WriteImportedSet(outDir, elephant, world, cloud.colors, &bytes, &error))
+    int stale = 0;
+    if (!WriteImportedSet(outDir, elephant, world, cloud.colors, &bytes, &error, &stale))
         return Fail(error);
+    if (stale)
+        std::printf("removed %d temporary director%s of killed runs from %s\n", stale,
+                    stale == 1 ? "y" : "ies", outDir.c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(

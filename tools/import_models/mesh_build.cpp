@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <unordered_map>
@@ -73,10 +74,13 @@ struct Split {
 
 // Splits every edge longer than maxEdge at its middle, pass after pass, and cuts the
 // triangles along the new vertices. A split edge is split for both of its triangles, so the
-// surface keeps its seams closed. Appends the new vertices to *positions.
+// surface keeps its seams closed. Appends the new vertices to *positions. False, before the
+// pass is made, when a pass would add more than kMostRefinedTriangles in all: a few large
+// triangles could otherwise ask for millions.
 bool Refine(std::vector<float>* positions, std::vector<int32_t>* triangles,
             std::vector<Split>* splits, float maxEdge) {
     const float limit = maxEdge * maxEdge;
+    const size_t most = kMostRefinedTriangles + triangles->size() / 3;
     for (int pass = 0; pass < 32; ++pass) {
         std::unordered_map<uint64_t, int32_t> middle;
         const size_t count = triangles->size() / 3;
@@ -89,13 +93,23 @@ bool Refine(std::vector<float>* positions, std::vector<int32_t>* triangles,
                 auto inserted = middle.emplace(EdgeKey(a, b), 0);
                 if (!inserted.second) continue;
                 const size_t id = positions->size() / 3;
-                if (id >= static_cast<size_t>(INT32_MAX)) return false;
+                // Every new vertex makes at least one more triangle.
+                if (count + middle.size() > most) return false;
                 inserted.first->second = static_cast<int32_t>(id);
                 splits->push_back({a, b});
                 Append(positions, 0.5f * (pa + pb));
             }
         }
         if (middle.empty()) return true;
+        // A triangle with k split edges becomes k + 1.
+        size_t made = 0;
+        for (size_t t = 0; t < count; ++t) {
+            ++made;
+            for (int e = 0; e < 3; ++e)
+                made += middle.count(
+                    EdgeKey((*triangles)[3 * t + e], (*triangles)[3 * t + (e + 1) % 3]));
+        }
+        if (made > most) return false;
         std::vector<int32_t> next;
         next.reserve(triangles->size() * 2);
         auto emit = [&](int32_t a, int32_t b, int32_t c) { next.insert(next.end(), {a, b, c}); };
@@ -198,6 +212,38 @@ size_t BoundaryEdges(const std::vector<int32_t>& triangles, const std::vector<in
     return boundary;
 }
 
+// Whether a triangle's corners lie on one line: the sine of its angle at the first corner is
+// below what float positions can tell from zero. Such a triangle covers no area.
+bool OnALine(const std::vector<float>& positions, const int32_t* corners) {
+    const glm::dvec3 a(At(positions, corners[0])), b(At(positions, corners[1])),
+        c(At(positions, corners[2]));
+    const glm::dvec3 u = b - a, v = c - a;
+    return glm::length(glm::cross(u, v)) <= 1e-6 * glm::length(u) * glm::length(v);
+}
+
+// The diameter of the ball around the vertices' middle (the median on every axis) that holds
+// half of them: small only when half of the vertices lie close together.
+double BulkDiameter(const std::vector<float>& positions) {
+    const size_t n = positions.size() / 3;
+    std::vector<double> along(n), distance(n, 0.0);
+    double middle[3];
+    for (int k = 0; k < 3; ++k) {
+        for (size_t i = 0; i < n; ++i) along[i] = positions[3 * i + k];
+        std::nth_element(along.begin(), along.begin() + n / 2, along.end());
+        middle[k] = along[n / 2];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        double squared = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = positions[3 * i + k] - middle[k];
+            squared += d * d;
+        }
+        distance[i] = std::sqrt(squared);
+    }
+    std::nth_element(distance.begin(), distance.begin() + n / 2, distance.end());
+    return 2 * distance[n / 2];
+}
+
 }  // namespace
 
 bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<std::string>& names,
@@ -240,14 +286,16 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
     for (size_t t = 0; t < mesh.triangles.size(); t += 3) {
         const int32_t* raw = &mesh.triangles[t];
         if (spot[raw[0]] == spot[raw[1]] || spot[raw[1]] == spot[raw[2]] ||
-            spot[raw[2]] == spot[raw[0]]) {
+            spot[raw[2]] == spot[raw[0]] || OnALine(mesh.positions, raw)) {
             ++report->droppedTriangles;
             continue;
         }
         triangles.insert(triangles.end(), {weld[raw[0]], weld[raw[1]], weld[raw[2]]});
     }
     if (triangles.empty()) {
-        *error = names[0] + ": every triangle has two corners at one place";
+        *error = names[0] +
+                 ": every triangle is degenerate (two corners at one place, or all "
+                 "three on a line)";
         return false;
     }
     std::vector<int32_t> compact(welded, -1), source;  // source: raw vertex of each new one
@@ -281,13 +329,31 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
         lo = glm::min(lo, At(poses[0], static_cast<int32_t>(v)));
         hi = glm::max(hi, At(poses[0], static_cast<int32_t>(v)));
     }
-    const glm::vec3 size = hi - lo;
-    const float longest = std::max(size.x, std::max(size.y, size.z));
-    if (!(longest > 0.0f) || !std::isfinite(longest)) {
+    // In double: two finite floats can lie further apart than the largest float.
+    const glm::dvec3 size = glm::dvec3(hi) - glm::dvec3(lo);
+    const double longest = std::max(size.x, std::max(size.y, size.z));
+    if (!std::isfinite(longest)) {
+        *error = names[0] + ": turned by --up and --yaw, a vertex lies beyond the float range";
+        return false;
+    }
+    if (!(longest > 0.0)) {
         *error = names[0] + ": all vertices lie at one place";
         return false;
     }
-    const double scale = kImportLength / static_cast<double>(longest);
+    const double scale = kImportLength / longest;
+    // A part far from the rest (a stray triangle, a vertex at 1e6) sets the scale alone and
+    // shrinks the model itself to a speck: half of the vertices must not fit in one splat.
+    const double bulk = BulkDiameter(poses[0]);
+    if (bulk * scale < kImportMaxEdge) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      ": half of the vertices lie in a ball %g across, but the mesh is %g large "
+                      "(a part far from the rest?); scaled to %g long, that ball would be %g, "
+                      "under one splat (%g)",
+                      bulk, longest, kImportLength, bulk * scale, kImportMaxEdge);
+        *error = names[0] + text;
+        return false;
+    }
     float lowest = 1e30f;
     for (const std::vector<float>& pose : poses)
         for (size_t v = 0; v < n; ++v) lowest = std::min(lowest, pose[3 * v + 1]);
@@ -308,8 +374,14 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
     // The program draws the model as splats of its vertices: long edges would leave gaps in
     // the picture and in the collision layers.
     std::vector<Split> splits;
+    const size_t unrefined = triangles.size() / 3;
     if (!Refine(&poses[0], &triangles, &splits, kImportMaxEdge)) {
-        *error = names[0] + ": too many vertices after refinement";
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      ": refined to edges of at most %g its %zu triangles would grow by more "
+                      "than %zu (they are large for their number)",
+                      kImportMaxEdge, unrefined, kMostRefinedTriangles);
+        *error = names[0] + text;
         return false;
     }
     for (size_t s = 1; s < poses.size(); ++s)

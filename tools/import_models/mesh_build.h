@@ -15,6 +15,8 @@ constexpr int kImportFrameCount = 48;
 constexpr float kImportLength = 2.4f;    // longest side of the model's box, model units
 constexpr float kImportSoleY = -0.8f;    // lowest point of every frame
 constexpr float kImportMaxEdge = 0.06f;  // longest edge after refinement, model units
+// Refinement may add at most this many triangles (48 frames of them are written).
+constexpr size_t kMostRefinedTriangles = size_t{1} << 20;
 
 struct MeshOptions {
     UpAxis up;              // the file's up axis (y by default)
@@ -32,7 +34,7 @@ struct ImportedElephant {
 struct MeshReport {
     size_t fileVertices = 0, fileTriangles = 0;
     size_t weldedVertices = 0;    // distinct vertices of the file's mesh
-    size_t droppedTriangles = 0;  // triangles with two corners at one place
+    size_t droppedTriangles = 0;  // triangles with two corners at one place or all on a line
     size_t boundaryEdges = 0;     // edges of one triangle only: 0 for a closed mesh
     bool normalsFromFile = false;
     bool windingFlipped = false;       // the file's faces were wound inward

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -62,6 +63,12 @@ bool ParseCount(const std::string& token, size_t* out) {
     if (*end != '\0' || errno != 0) return false;
     *out = static_cast<size_t>(value);
     return true;
+}
+
+// SIZE and COUNT words: a positive number of at most 2^31 - 1, else 0 (refused by ValidField).
+int SmallNumber(const std::string& token) {
+    size_t n = 0;
+    return ParseCount(token, &n) && n <= 0x7fffffff ? static_cast<int>(n) : 0;
 }
 
 bool ValidField(const PcdField& f) {
@@ -138,9 +145,9 @@ bool ParseHeader(const std::vector<uint8_t>& bytes, PcdHeader* h, std::string* r
     }
     for (size_t i = 0; i < n; ++i) {
         PcdField& f = h->fields[i];
-        f.size = std::atoi(sizes[i].c_str());
+        f.size = SmallNumber(sizes[i]);
         f.type = types[i].size() == 1 ? types[i][0] : '?';
-        f.count = counts.empty() ? 1 : std::atoi(counts[i].c_str());
+        f.count = counts.empty() ? 1 : SmallNumber(counts[i]);
         if (!ValidField(f)) {
             *reason = "field " + f.name + " has an unknown type " + types[i] + " of size " +
                       sizes[i] + " (count " + (counts.empty() ? "1" : counts[i]) + ")";
@@ -151,8 +158,16 @@ bool ParseHeader(const std::vector<uint8_t>& bytes, PcdHeader* h, std::string* r
         h->rowBytes += static_cast<size_t>(f.size) * f.count;
         h->columns += f.count;
     }
-    if (!h->hasPoints) h->points = h->width * h->height;
-    if (h->width * h->height != h->points) {
+    // WIDTH x HEIGHT is checked without wrapping: a product beyond 64 bits could otherwise
+    // equal any small POINTS.
+    size_t cells = 0;
+    if (__builtin_mul_overflow(h->width, h->height, &cells)) {
+        *reason = "WIDTH " + std::to_string(h->width) + " x HEIGHT " + std::to_string(h->height) +
+                  " is beyond any point count";
+        return false;
+    }
+    if (!h->hasPoints) h->points = cells;
+    if (cells != h->points) {
         *reason = "POINTS " + std::to_string(h->points) + " is not WIDTH x HEIGHT";
         return false;
     }
@@ -231,17 +246,28 @@ uint8_t ChannelByte(double value, const PcdField& f) {
     return v >= 255.0 ? 255 : static_cast<uint8_t>(std::lround(v));
 }
 
-// Collects decoded points, dropping those that cannot be placed.
+// Collects decoded points, dropping those that cannot be placed. The test is made on the
+// floats that are kept: a double beyond the float range (1e39, 1e300) is finite as read but
+// infinite as stored.
 struct PointSink {
     ImportedCloud* cloud;
     bool colors;
     void Add(const double p[3], const uint8_t c[3]) {
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-            ++cloud->nonFinite;
-            return;
+        float q[3];
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(p[k]) <= std::numeric_limits<float>::max())) {
+                ++cloud->nonFinite;
+                return;
+            }
+            q[k] = static_cast<float>(p[k]);
         }
-        for (int k = 0; k < 3; ++k) cloud->positions.push_back(static_cast<float>(p[k]));
+        cloud->positions.insert(cloud->positions.end(), q, q + 3);
         if (colors) cloud->colors.insert(cloud->colors.end(), c, c + 3);
+    }
+    // For a count the data is known to hold.
+    void Reserve(size_t points) {
+        cloud->positions.reserve(3 * points);
+        if (colors) cloud->colors.reserve(3 * points);
     }
 };
 
@@ -365,6 +391,7 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
         if (h.rowBytes != 0 && available / h.rowBytes < h.points)
             return fail("the data ends after " + std::to_string(available / h.rowBytes) + " of " +
                         std::to_string(h.points) + " points");
+        sink.Reserve(h.points);
         ReadBinaryPoints(h, roles, &sink, [&](int f, size_t i) {
             return data + i * h.rowBytes + h.fields[f].offset;
         });
@@ -374,9 +401,20 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
         if (available - 8 < packed)
             return fail("the compressed data is cut short (" + std::to_string(available - 8) +
                         " of " + std::to_string(packed) + " bytes)");
-        if (h.rowBytes != 0 && unpacked / h.rowBytes != h.points)
-            return fail("the compressed data unpacks to " + std::to_string(unpacked) +
-                        " bytes, the header needs " + std::to_string(h.points * h.rowBytes));
+        size_t needed = 0;
+        if (__builtin_mul_overflow(h.points, h.rowBytes, &needed) ||
+            unpacked / h.rowBytes != h.points)
+            return fail("the compressed data's size word gives " + std::to_string(unpacked) +
+                        " bytes, the header's " + std::to_string(h.points) + " points of " +
+                        std::to_string(h.rowBytes) + " bytes need " +
+                        (needed ? std::to_string(needed) : std::string("more")));
+        // The stated size is only a claim: the stream itself is measured before the output is
+        // allocated, so that a few bytes cannot ask for gigabytes.
+        size_t decoded = 0;
+        if (!LzfDecodedSize(data + 8, packed, &decoded)) return fail("damaged compressed data");
+        if (decoded != unpacked)
+            return fail("damaged compressed data: it unpacks to " + std::to_string(decoded) +
+                        " bytes, its size word says " + std::to_string(unpacked));
         std::vector<uint8_t> columns(unpacked);
         if (!LzfDecompress(data + 8, packed, columns.data(), unpacked))
             return fail("damaged compressed data");
@@ -387,6 +425,7 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
             blockStart[f] = start;
             start += h.points * h.fields[f].size * h.fields[f].count;
         }
+        sink.Reserve(h.points);
         ReadBinaryPoints(h, roles, &sink, [&](int f, size_t i) {
             return columns.data() + blockStart[f] +
                    i * static_cast<size_t>(h.fields[f].size) * h.fields[f].count;
