@@ -17,6 +17,11 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
+// Counts the inputs the handlers took (written by HandleKey and HandleMouseDrag only). A
+// frame's timer that finds a newer input than its frame saw leaves the handlers off: that
+// input's own frame turns them on.
+static int InputSerial = 0;
+
 // The tilt of the turn axis and the camera offsets, with the constant 3.14 the controls
 // were tuned with.
 static float TiltRadians() {
@@ -120,6 +125,7 @@ void HandleKey(unsigned char key, int x, int y) {
     (void)x;
     (void)y;
     glutKeyboardFunc(nullptr);
+    ++InputSerial;
     const bool shiftAlone = glutGetModifiers() == GLUT_ACTIVE_SHIFT;
     const float h = StepSize;
     // Upper and lower case act the same: only the modifier test decides.
@@ -190,6 +196,7 @@ void HandleMouseButton(int button, int state, int x, int y) {
 void HandleMouseDrag(int x, int y) {
     (void)y;
     glutMotionFunc(nullptr);
+    ++InputSerial;
     if (DragTurnsView) {
         TurnView(x);
     } else {
@@ -207,7 +214,8 @@ void ArmInput() {
 
 void (*InputArmer)() = ArmInput;
 
-static void ArmInputNow(int) {
+static void ArmInputNow(int serialAtFrame) {
+    if (serialAtFrame != InputSerial) return;
     InputArmer();
 }
 
@@ -215,5 +223,5 @@ static void ArmInputNow(int) {
 // still off, so input that came while the frame was tested and drawn is taken from the window
 // system before the timer runs, and dropped. Input after that is the next frame's.
 void RearmInput() {
-    glutTimerFunc(0, ArmInputNow, 0);
+    glutTimerFunc(0, ArmInputNow, InputSerial);
 }

@@ -38,15 +38,21 @@ static void TakeDrag(int x, int y) {
     HandleMouseDrag(x, y);
 }
 
+static void CountFrame() {
+    ++FramesDrawn;
+    RearmInput();
+}
+
 // The frame's line is written once the handlers are armed again (RearmInput's timer calls this
-// in place of ArmInput): an input sent after the line is never one dropped for its frame.
+// in place of ArmInput, and only while no input came after the frame): an input sent after the
+// line is never one dropped for its frame, and the window shows every input the line counts.
 static void CountInputsAndReport() {
     glutKeyboardFunc(TakeKey);
     glutMotionFunc(TakeDrag);
     // The swap's picture must be in the X server before the line says so: the driver reads
     // the window over a connection of its own.
     XSync(glXGetCurrentDisplay(), False);
-    std::printf("frame %lu inputs %lu %dx%d\n", ++FramesDrawn, InputsTaken, WindowWidth,
+    std::printf("frame %lu inputs %lu %dx%d\n", FramesDrawn, InputsTaken, WindowWidth,
                 WindowHeight);
 }
 
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
         glutKeyboardFunc(TakeKey);
         glutMotionFunc(TakeDrag);
         InputArmer = CountInputsAndReport;
+        FrameDoneHook = CountFrame;
     }
     StartStatusLine();
     glutMainLoop();
