@@ -21,9 +21,9 @@
 
 // With --report-frames, every drawn frame is followed by the line "frame N inputs K WxH" on
 // standard output, once input is armed again: N counts frames, K the keys and drag movements
-// the handlers have taken when the frame was drawn, WxH is the size it was drawn at. A program driving the window
-// (the end-to-end test, the demo tour) waits for the first frame with K at least the count
-// of its inputs: that frame was drawn after its input was taken, whatever other frames
+// the handlers have taken when the frame was drawn, WxH is the size it was drawn at. A program
+// driving the window (the end-to-end test, the demo tour) waits for the first frame with K at least
+// the count of its inputs: that frame was drawn after its input was taken, whatever other frames
 // (exposures, the status line's exact answer) come between. Written by these functions only.
 static unsigned long FramesDrawn = 0;
 static unsigned long InputsTaken = 0;

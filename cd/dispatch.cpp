@@ -177,9 +177,9 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     BeginCollisionPasses();
     record.viewUploaded = PrepareCollisionCamera(pose);
     record.housePoints = NearHouseOfTest.points;
-    // Points beyond the box, or outside the fitted camera's view of it, cannot come within the
-    // tolerance: with none left, no pass runs.
-    const TwoLayerResult result = record.housePoints == 0 || NearHouseOfTest.pointsInView == 0
+    // Points beyond the frame's box grown by the margin cannot come within the tolerance (nor,
+    // with the view camera, can points out of view count): with none left, no pass runs.
+    const TwoLayerResult result = record.housePoints == 0 || NearHouseOfTest.pointsThatCanTouch == 0
                                       ? Decided(&record, TwoLayerSeparated, StageNothingNear)
                                       : TwoLayerTest(pose, &record);
     if (result == TwoLayerContact) {

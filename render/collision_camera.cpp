@@ -91,8 +91,8 @@ void PlaceCollisionCamera(int frame, const float model[16]) {
     MatrixToArray(view, CollisionViewMatrix);
 
     glm::vec3 boxLow, boxHigh;
-    GrownBox(ElephFrameBoundsMin[frame - 1], ElephFrameBoundsMax[frame - 1], scale,
-             boxLow, boxHigh);
+    GrownBox(ElephFrameBoundsMin[frame - 1], ElephFrameBoundsMax[frame - 1], scale, boxLow,
+             boxHigh);
     glm::vec3 worldLow(INFINITY), worldHigh(-INFINITY);
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec4 c(corner & 1 ? boxHigh.x : boxLow.x, corner & 2 ? boxHigh.y : boxLow.y,
@@ -104,6 +104,21 @@ void PlaceCollisionCamera(int frame, const float model[16]) {
     for (int a = 0; a < 3; ++a) {
         CollisionHouseBoxMin[a] = worldLow[a];
         CollisionHouseBoxMax[a] = worldHigh[a];
+    }
+    // The same box as the camera sees it, which rides with the elephant: its corners through
+    // CollisionEyeFromElephant alone.
+    const glm::mat4 eyeFromElephant = MatrixFromArray(CollisionEyeFromElephant);
+    glm::vec3 eyeLow(INFINITY), eyeHigh(-INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 c(corner & 1 ? boxHigh.x : boxLow.x, corner & 2 ? boxHigh.y : boxLow.y,
+                          corner & 4 ? boxHigh.z : boxLow.z, 1.0f);
+        const glm::vec3 e(eyeFromElephant * c);
+        eyeLow = glm::min(eyeLow, e);
+        eyeHigh = glm::max(eyeHigh, e);
+    }
+    for (int a = 0; a < 3; ++a) {
+        CollisionEyeBoxMin[a] = eyeLow[a];
+        CollisionEyeBoxMax[a] = eyeHigh[a];
     }
     SetCollisionViewUniforms();
     SelectNearHouse();

@@ -28,6 +28,7 @@ static void WholeLayer(NearHouse* near) {
 // the frustum (grown by a pixel), how many their centre pixel well inside it, and the pixel box
 // that holds all their balls (lo, hi).
 struct Projected {
+    int inBox = 0;  // centres in the eye-space box, when one is given
     int inView = 0;
     int surely = 0;
     float lo[2] = {INFINITY, INFINITY};
@@ -35,16 +36,21 @@ struct Projected {
 };
 
 static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const glm::mat4& view,
-                               const glm::mat4& projection, int layerWidth, int layerHeight) {
+                               const glm::mat4& projection, int layerWidth, int layerHeight,
+                               const float* eyeBoxMin, const float* eyeBoxMax) {
     Projected out;
     const float width = static_cast<float>(layerWidth);
     const float height = static_cast<float>(layerHeight);
     const float radius = HouseBallRadius();
-    const glm::mat4 viewProjection = projection * view;
     for (const HouseGridRange& run : runs) {
         for (uint32_t i = run.first; i < run.first + run.count; ++i) {
             const float* p = &HHGrid.points[3 * static_cast<size_t>(i)];
-            const glm::vec4 clip = viewProjection * glm::vec4(p[0], p[1], p[2], 1.0f);
+            const glm::vec4 eye = view * glm::vec4(p[0], p[1], p[2], 1.0f);
+            if (eyeBoxMin != nullptr && eye.x >= eyeBoxMin[0] && eye.x <= eyeBoxMax[0] &&
+                eye.y >= eyeBoxMin[1] && eye.y <= eyeBoxMax[1] && eye.z >= eyeBoxMin[2] &&
+                eye.z <= eyeBoxMax[2])
+                ++out.inBox;
+            const glm::vec4 clip = projection * eye;
             if (!(clip.w > 0.0f)) continue;
             const float x = (0.5f + 0.5f * clip.x / clip.w) * width;
             const float y = (0.5f + 0.5f * clip.y / clip.w) * height;
@@ -83,12 +89,13 @@ static void CountWholeHouse(NearHouse* near) {
         const std::vector<HouseGridRange> all = {
             {0u, static_cast<uint32_t>(HHGrid.indices.size())}};
         counted = ProjectPoints(all, MatrixFromArray(ViewMatrix), MatrixFromArray(ProjectionMatrix),
-                                CollisionLayerWidth, CollisionLayerHeight);
+                                CollisionLayerWidth, CollisionLayerHeight, nullptr, nullptr);
         countedBuild = HHGrid.build;
         std::copy(ViewMatrix, ViewMatrix + 16, countedView);
         std::copy(ProjectionMatrix, ProjectionMatrix + 16, countedProjection);
     }
     near->pointsInView = counted.inView;
+    near->pointsThatCanTouch = counted.inView;
     near->pointsSurelyInView = counted.surely;
 }
 
@@ -98,6 +105,7 @@ void SelectNearHouse() {
     near.offsets.clear();
     near.points = 0;
     near.pointsInView = 0;
+    near.pointsThatCanTouch = 0;
     near.pointsSurelyInView = 0;
     if (!CollisionCameraFitted) {
         near.points = HHPointCount;
@@ -111,10 +119,11 @@ void SelectNearHouse() {
         near.counts.push_back(static_cast<GLsizei>(run.count));
         near.offsets.push_back(reinterpret_cast<const void*>(sizeof(uint32_t) * run.first));
     }
-    const Projected projected = ProjectPoints(ranges, MatrixFromArray(CollisionViewMatrix),
-                                              MatrixFromArray(CollisionProjectionMatrix),
-                                              CollisionLayerWidth, CollisionLayerHeight);
+    const Projected projected = ProjectPoints(
+        ranges, MatrixFromArray(CollisionViewMatrix), MatrixFromArray(CollisionProjectionMatrix),
+        CollisionLayerWidth, CollisionLayerHeight, CollisionEyeBoxMin, CollisionEyeBoxMax);
     near.pointsInView = projected.inView;
+    near.pointsThatCanTouch = projected.inBox;
     near.pointsSurelyInView = projected.surely;
     if (projected.inView == 0) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(projected.lo[0])));

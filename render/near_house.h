@@ -12,9 +12,11 @@ struct NearHouse {
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     int points = 0;  // house points in the runs
-    // Points whose centre lies in the collision frustum (grown by a pixel): with none, no ball
-    // can reach the elephant (or, with the view camera, be seen), so no pass need run.
+    // Points whose centre lies in the collision frustum (grown by a pixel).
     int pointsInView = 0;
+    // Points that can touch the elephant: within the current frame's box grown by the margin
+    // (CollisionEyeBoxMin/Max); with the view camera those in view. With none, no pass need run.
+    int pointsThatCanTouch = 0;
     // Points whose centre pixel lies well inside the layer and depth range: each must cover
     // that pixel in the house's capture layers, which proves the capture drew.
     int pointsSurelyInView = 0;

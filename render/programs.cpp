@@ -184,7 +184,6 @@ void BuildPrograms() {
     LoadProgram("NormalizerFront", "CD/front/", &NormalizerFrontProgram);
     LoadProgram("HouseVis", "CD/front/", &HouseVisProgram);
     LoadProgram("HouseBlend", "CD/front/", &HouseBlendProgram);
-    LoadProgram("HouseNrm", "CD/front/", &HouseNrmProgram);
     LoadProgram("VisFull", "CD/full/", &VisFullProgram);
     LoadProgram("LyrFull", "CD/full/", &LyrFullProgram);
     LoadProgram("CtrFull", "CD/full/", &CtrFullProgram);

@@ -12,7 +12,8 @@
 //   setting; tests and benchmarks may turn it off to compare.
 // - CollisionLayerWidth, CollisionLayerHeight, CollisionProjectionMatrix,
 //   CollisionEyeFromElephant: FitCollisionCamera, once before CreateRenderTargets.
-//   CollisionViewMatrix, CollisionHouseBoxMin/Max, CollisionElephFrame, CollisionElephModel:
+//   CollisionViewMatrix, CollisionHouseBoxMin/Max, CollisionEyeBoxMin/Max, CollisionElephFrame,
+//   CollisionElephModel:
 //   PlaceCollisionCamera, before each test.
 //   Collision targets: CreateRenderTargets.
 // - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
@@ -86,6 +87,11 @@ extern float CollisionViewMatrix[16];
 // and grown by the collision margin. Points outside it are never drawn by a collision pass.
 extern float CollisionHouseBoxMin[3];
 extern float CollisionHouseBoxMax[3];
+// The current frame's box grown by the collision margin, in the fitted camera's eye space (a
+// box there too: the camera rides with the elephant). A house point outside it is farther than
+// the margin from every vertex of the frame.
+extern float CollisionEyeBoxMin[3];
+extern float CollisionEyeBoxMax[3];
 // The elephant's pose that the collision passes of a test draw (frame 1 to 48, model matrix).
 extern int CollisionElephFrame;
 extern float CollisionElephModel[16];
@@ -98,7 +104,6 @@ extern GLuint PeelCheckerProgram;
 extern GLuint DistanceProgram;
 extern GLuint HouseVisProgram;
 extern GLuint HouseBlendProgram;
-extern GLuint HouseNrmProgram;
 extern GLuint VisFrontProgram;
 extern GLuint BlenderFrontProgram;
 extern GLuint NormalizerFrontProgram;

@@ -128,8 +128,8 @@ TEST(Checks, LeaveEveryCollisionLayerAsTheCapturesLeftIt) {
     std::vector<std::vector<float>> before;
     for (int slot = 0; slot < 7; ++slot) before.push_back(ReadLayer(slot));
     double sum = 0.0;
-    for (float v : before[1]) sum += std::fabs(v);
-    ASSERT_GT(sum, 0.0) << "slot 1 should hold the last capture's sums";
+    for (float v : before[2]) sum += std::fabs(v);
+    ASSERT_GT(sum, 0.0) << "slot 2 should hold the house's front sums";
     IssueTwoLayerChecks(-1);
     TwoLayerChecks checks;
     std::string why;
@@ -143,7 +143,7 @@ TEST(Capture, ModelCoveringNoPixelYieldsACompleteEmptyLayer) {
     ApplyPose(RefPose());
     PlaceElephant(1, -148.0f, -17.0f, 150.0f, 0.0f);  // behind the eye at z = 140
     BeginCollisionState();
-    CaptureHouse(-1);  // fills slot 0 and 1 with the house first
+    CaptureHouse(-1);  // fills slot 0 with the house first
     CaptureElephFront();
     EndCollisionState();
     for (int slot : {0, 1, 3}) {
@@ -195,9 +195,12 @@ TEST(Capture, LayersHoldTheDepthsOfTheGeometry) {
         const float* p = &sheet[3 * index];
         int x, y;
         ProjectToPixel(p, &x, &y);
-        const float* texel = &house[4 * (static_cast<size_t>(y) * LayerWidth + x)];
-        EXPECT_EQ(texel[1], 1.0f);
-        EXPECT_NEAR(texel[0], EyeDistance(p), 0.02f) << x << " " << y;
+        // The house's front layer is kept as sums (w*depth, w, w*extreme): the extreme is the
+        // third over the second, the mean depth the first over the second.
+        const float* sums = &house[4 * (static_cast<size_t>(y) * LayerWidth + x)];
+        ASSERT_GT(sums[1], 0.0f) << "the sheet covers its pixel";
+        EXPECT_NEAR(sums[2] / sums[1], EyeDistance(p), 0.02f) << x << " " << y;
+        EXPECT_NEAR(sums[0] / sums[1], EyeDistance(p), 0.02f) << x << " " << y;
     }
     // Points on the elephant's mid-plane: the first and last crossings of their rays.
     const float bodyPoints[3][3] = {

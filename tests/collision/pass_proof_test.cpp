@@ -25,10 +25,11 @@ struct ProofPose {
     bool collide;
 };
 
-// Soles in the floor, and standing just above it in the nave: both have house points near.
+// Soles in the floor, and standing just above it in the nave (nearer than the collision
+// margin, so that the test cannot settle it without a pass).
 const ProofPose ProofPoses[] = {
     {"soles_in_the_floor", -148.0f, FloorY + SoleDrop - 0.3f, 125.0f, 90.0f, true},
-    {"just_above_the_floor", -148.0f, FloorY + SoleDrop + 0.3f, 125.0f, 90.0f, false},
+    {"just_above_the_floor", -148.0f, FloorY + SoleDrop + 0.14f, 125.0f, 90.0f, false},
 };
 
 struct Fault {

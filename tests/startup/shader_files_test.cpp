@@ -90,7 +90,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
     }
     GLuint* handles[] = {
         &CheckerProgram,        &PeelCheckerProgram,  &DistanceProgram,        &HouseVisProgram,
-        &HouseBlendProgram,     &HouseNrmProgram,
+        &HouseBlendProgram,
         &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
         &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
@@ -124,7 +124,6 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"CD/front/", "NormalizerFront"},
                                 {"CD/front/", "HouseVis"},
                                 {"CD/front/", "HouseBlend"},
-                                {"CD/front/", "HouseNrm"},
                                 {"CD/full/", "VisFull"},
                                 {"CD/full/", "LyrFull"},
                                 {"CD/full/", "CtrFull"},

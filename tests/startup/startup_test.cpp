@@ -27,7 +27,6 @@ const NamedProgram AllPrograms[] = {
     {"NormalizerFront", &NormalizerFrontProgram},
     {"HouseVis", &HouseVisProgram},
     {"HouseBlend", &HouseBlendProgram},
-    {"HouseNrm", &HouseNrmProgram},
     {"VisFull", &VisFullProgram},
     {"LyrFull", &LyrFullProgram},
     {"CtrFull", &CtrFullProgram},

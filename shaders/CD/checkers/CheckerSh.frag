@@ -3,13 +3,13 @@
 // touches, 2 the front pair overlaps, 4 the back pair touches, 8 the back pair overlaps, 16 the
 // house's front layer covers, 32 its back layer covers. Alpha 1 proves the pixel was checked;
 // green and blue are 0 for the front-back pass to add to.
-uniform sampler2D HouseFront;  // slot 2: the house's nearest surface
-uniform sampler2D HouseBack;   // slot 4: its farthest surface
+uniform sampler2D HouseFront;  // slot 2: the sums of the house's nearest surface
+uniform sampler2D HouseBack;   // slot 4: those of its farthest surface
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 houseFront = texelFetch(HouseFront, pixel, 0);
-    vec4 houseBack = texelFetch(HouseBack, pixel, 0);
+    vec4 houseFront = FinishedLayer(texelFetch(HouseFront, pixel, 0));
+    vec4 houseBack = FinishedLayer(texelFetch(HouseBack, pixel, 0));
     vec4 elephFront = ElephantLayer(true, pixel);
     vec4 elephBack = ElephantLayer(false, pixel);
     int bits = 0;

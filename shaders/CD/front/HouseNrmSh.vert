@@ -1,6 +1,0 @@
-#version 130
-// House capture pass 3: the screen quad.
-
-void main() {
-    gl_Position = vec4(in_position, 1.0);
-}
