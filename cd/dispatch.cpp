@@ -99,7 +99,7 @@ static int ElephantLayers(int frame, CollisionTestRecord* record) {
 static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecord* record) {
     BeginGpuPart(GpuCapture);
     const int kept = ElephantLayers(pose.frame, record);
-    CollisionScissorOn = CollisionCameraFitted;
+    CollisionScissorOn = true;
     std::memcpy(CollisionScissor, NearHouseOfTest.rect, sizeof(CollisionScissor));
     record->rectPixels = static_cast<long long>(NearHouseOfTest.rect[2]) * NearHouseOfTest.rect[3];
     record->passes += CaptureHouse(kept);

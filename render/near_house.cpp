@@ -17,12 +17,6 @@ static float HouseBallRadius() {
     return HHMaxSplatRadius * HouseBallScale();
 }
 
-static void WholeLayer(NearHouse* near) {
-    near->rect[0] = 0;
-    near->rect[1] = 0;
-    near->rect[2] = CollisionLayerWidth;
-    near->rect[3] = CollisionLayerHeight;
-}
 
 // The points of the runs as the collision programs project them: how many have their centre in
 // the frustum (grown by a pixel), how many their centre pixel well inside it, and the pixel box
@@ -77,6 +71,20 @@ static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const gl
 
 // The view camera draws the whole house through the display's view: its counts change only
 // with the view, the projection or the house, so they are kept until one does.
+// The layer pixels that hold every ball of the projected points (nothing when none is in view).
+static void SetRect(const Projected& projected, NearHouse* near) {
+    for (int& v : near->rect) v = 0;
+    if (projected.inView == 0) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(projected.lo[0])));
+    const int y0 = std::max(0, static_cast<int>(std::floor(projected.lo[1])));
+    const int x1 = std::min(CollisionLayerWidth, static_cast<int>(std::ceil(projected.hi[0])) + 1);
+    const int y1 = std::min(CollisionLayerHeight, static_cast<int>(std::ceil(projected.hi[1])) + 1);
+    near->rect[0] = x0;
+    near->rect[1] = y0;
+    near->rect[2] = std::max(0, x1 - x0);
+    near->rect[3] = std::max(0, y1 - y0);
+}
+
 static void CountWholeHouse(NearHouse* near) {
     static uint64_t countedBuild = 0;
     static float countedView[16];
@@ -97,6 +105,7 @@ static void CountWholeHouse(NearHouse* near) {
     near->pointsInView = counted.inView;
     near->pointsThatCanTouch = counted.inView;
     near->pointsSurelyInView = counted.surely;
+    SetRect(counted, near);
 }
 
 void SelectNearHouse() {
@@ -109,7 +118,6 @@ void SelectNearHouse() {
     near.pointsSurelyInView = 0;
     if (!CollisionCameraFitted) {
         near.points = HHPointCount;
-        WholeLayer(&near);
         CountWholeHouse(&near);
         return;
     }
@@ -125,13 +133,5 @@ void SelectNearHouse() {
     near.pointsInView = projected.inView;
     near.pointsThatCanTouch = projected.inBox;
     near.pointsSurelyInView = projected.surely;
-    if (projected.inView == 0) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(projected.lo[0])));
-    const int y0 = std::max(0, static_cast<int>(std::floor(projected.lo[1])));
-    const int x1 = std::min(CollisionLayerWidth, static_cast<int>(std::ceil(projected.hi[0])) + 1);
-    const int y1 = std::min(CollisionLayerHeight, static_cast<int>(std::ceil(projected.hi[1])) + 1);
-    near.rect[0] = x0;
-    near.rect[1] = y0;
-    near.rect[2] = std::max(0, x1 - x0);
-    near.rect[3] = std::max(0, y1 - y0);
+    SetRect(projected, &near);
 }

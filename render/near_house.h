@@ -20,8 +20,7 @@ struct NearHouse {
     // Points whose centre pixel lies well inside the layer and depth range: each must cover
     // that pixel in the house's capture layers, which proves the capture drew.
     int pointsSurelyInView = 0;
-    // The layer rectangle (x, y, width, height) that holds every drawn ball's pixels: the
-    // whole layer with the view camera.
+    // The layer rectangle (x, y, width, height) that holds every drawn ball's pixels.
     int rect[4] = {0, 0, 0, 0};
 };
 
@@ -29,6 +28,6 @@ struct NearHouse {
 extern NearHouse NearHouseOfTest;
 
 // NearHouseOfTest for the fitted camera's current view and house box (the grid cells that
-// meet CollisionHouseBoxMin/Max), or the whole house and layer with the view camera (its
-// counts made again only when the display's view, projection or house changed).
+// meet CollisionHouseBoxMin/Max), or the whole house with the view camera (its counts and
+// rectangle made again only when the display's view, projection or house changed).
 void SelectNearHouse();
