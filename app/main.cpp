@@ -15,6 +15,7 @@
 #include "app/status_line.h"
 #include "app/window.h"
 #include "cd/cd_state.h"
+#include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "render/display.h"
 #include "render/render_state.h"
@@ -72,6 +73,13 @@ static bool TakeReportFramesOption(int* argc, char** argv) {
     return taken;
 }
 
+// The elephant's collision layers of every animation frame are kept while nothing else is to be
+// done, the frames the walk reaches next first, one per idle turn (two face draws), so that a
+// move is never held up for long.
+static void KeepLayersWhileIdle() {
+    if (!KeepElephLayersWhileIdle(ElephFrame)) glutIdleFunc(nullptr);
+}
+
 int main(int argc, char** argv) {
     // Every message line reaches a pipe or a file when written, also when a signal stops the
     // program.
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
         FrameDoneHook = CountFrame;
     }
     StartStatusLine();
+    glutIdleFunc(KeepLayersWhileIdle);
     glutMainLoop();
     return 0;
 }

@@ -75,15 +75,9 @@ static TwoLayerResult Decided(CollisionTestRecord* record, TwoLayerResult result
 }
 
 // The elephant's two capture layers of the pose's frame: the kept ones (the array layer of the
-// front one), else drawn now into slots 3 and 5 (-1). A frame the fitted camera has not kept
-// yet is kept now: whole layers, so this runs before the test narrows its passes.
+// front one), else drawn now into slots 3 and 5 (-1).
 static int ElephantLayers(int frame, CollisionTestRecord* record) {
-    int kept = KeptFrontLayer(frame);
-    if (kept < 0 && CollisionCameraFitted) {
-        KeepElephFrame(frame);
-        record->passes += 4;
-        kept = KeptFrontLayer(frame);
-    }
+    const int kept = KeptFrontLayer(frame);
     if (kept >= 0) {
         record->keptLayers = 2;
         return kept;
@@ -175,6 +169,11 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     CollisionTestRecord record;
     ReadBackMs = 0.0;
     BeginCollisionPasses();
+    // A frame the fitted camera has not kept yet (the program keeps them while idle) is kept
+    // first, in the pose all frames are kept in.
+    if (CollisionCameraFitted && KeptFrontLayer(pose.frame) < 0 && KeepNextElephFrame(pose.frame)) {
+        record.passes += 4;
+    }
     record.viewUploaded = PrepareCollisionCamera(pose);
     record.housePoints = NearHouseOfTest.points;
     // Points beyond the frame's box grown by the margin cannot come within the tolerance (nor,
@@ -220,6 +219,16 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
 
 void InitCollisionDetection() {
     DetectGpuTimers();
+}
+
+bool KeepElephLayersWhileIdle(int from) {
+    BeginCollisionPasses();
+    const bool kept = KeepNextElephFrame(from);
+    RestoreDisplayState();
+    return kept;
+}
+
+void KeepEveryElephFrame() {
     BeginCollisionPasses();
     KeepAllElephLayers();
     RestoreDisplayState();

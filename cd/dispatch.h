@@ -58,9 +58,14 @@ struct CollisionTestRecord {
     CollisionGpuTimes gpu;
 };
 
-// What the tests need before the first: the timer queries, and under the fitted camera the
-// elephant's kept layers of every frame (start-up, once the targets and camera exist).
+// What the tests need before the first: the timer queries (start-up, once the targets exist).
 void InitCollisionDetection();
+// Under the fitted camera, keeps the elephant's layers of one more frame (the first from
+// `from` on that has none), inside the collision passes' GL state; false once every frame is
+// kept. The program calls it while idle, so that no test pays for a frame's capture.
+bool KeepElephLayersWhileIdle(int from);
+// Keeps every frame's layers now (tools and benchmarks that time tests from the start).
+void KeepEveryElephFrame();
 
 // Tests the pose. Adds its wall time to TotalTestTime and counts itself in TestCount. Leaves
 // the GL in the display's state.

@@ -73,14 +73,22 @@ void KeptLayersPose(float model[16]) {
     model[15] = 1.0f;
 }
 
-void KeepAllElephLayers() {
-    if (!CollisionCameraFitted || KeptTexture == 0) return;
-    float canonical[16];
-    KeptLayersPose(canonical);
-    for (int frame = 1; frame <= 48; ++frame) {
+bool KeepNextElephFrame(int from) {
+    if (!CollisionCameraFitted || KeptTexture == 0) return false;
+    for (int step = 0; step < 48; ++step) {
+        const int frame = (from - 1 + step) % 48 + 1;
         if (KeptFrontLayer(frame) >= 0) continue;
+        float canonical[16];
+        KeptLayersPose(canonical);
         PlaceCollisionCamera(frame, canonical);
         KeepElephFrame(frame);
+        return true;
+    }
+    return false;
+}
+
+void KeepAllElephLayers() {
+    while (KeepNextElephFrame(1)) {
     }
 }
 

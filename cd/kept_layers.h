@@ -1,12 +1,15 @@
 // Kept elephant layers. The fitted collision camera is attached to the elephant, so the
 // elephant's front and back capture layers depend only on its animation frame: each frame's
-// pair is captured once, at load, kept compactly (KeptTexture), and the checking passes read
-// them there directly.
+// pair is captured once, kept compactly (KeptTexture), and the checking passes read them there
+// directly. The program keeps them while it is idle after start-up; a test of a frame not kept
+// yet keeps it first.
 #pragma once
 
-// Captures and keeps the layers of every frame that has none kept (fitted camera only). Start-up
-// calls it once the targets exist; whatever changes the elephant's vertices in place calls
-// ForgetKeptElephLayers and then this again (or lets the tests capture the frames they need).
+// Captures and keeps the layers of the first frame from `from` on (in walking order, round to
+// frame 1) that has none kept; false when every frame is kept (or with the view camera).
+bool KeepNextElephFrame(int from);
+// The same for every frame: whatever changes the elephant's vertices in place calls
+// ForgetKeptElephLayers and then this (or lets the tests keep the frames they need).
 void KeepAllElephLayers();
 // The pose the layers are kept in: the start pose's scale, no turn, no move.
 void KeptLayersPose(float model[16]);

@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     OpenNamedWindow("collision_bench");
     InitScene();
     std::memcpy(PoseStartView, ViewMatrix, sizeof(PoseStartView));
+    // As the program has them once it has been idle: every frame's elephant layers kept.
+    KeepEveryElephFrame();
 
     // One pass over the poses sorts them by the stage that decides them.
     for (size_t i = 0; i < Poses.size(); ++i) {

@@ -179,10 +179,11 @@ TEST(KeptLayers, KeptLayersMatchDrawnOnesAndGiveTheSameChecks) {
     const float step = KeepSpan / 65535.0f;
     int compared = 0;
     int touching = 0;
+    KeepEveryElephFrame();
     for (size_t i = 0; i < poses.size(); ++i) {
         SCOPED_TRACE("pose " + std::to_string(i));
         ApplyPose(poses[i]);
-        ASSERT_GE(KeptFrontLayer(ElephFrame), 0) << "start-up keeps every frame";
+        ASSERT_GE(KeptFrontLayer(ElephFrame), 0) << "every frame was kept";
         const StageAnswers drawn = RunAllStages();
         const StageAnswers kept = RunAllStages(KeptFrontLayer(ElephFrame));
         EXPECT_TRUE(drawn.checked && kept.checked);

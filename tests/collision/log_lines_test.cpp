@@ -57,10 +57,11 @@ void ExpectSumMatches(const std::string& line) {
     EXPECT_NEAR(std::stod(word.substr(4)), total, 1e-5 * total + 2e-6) << line;
 }
 
-// The elephant's layers were kept at start-up, so a test draws only the house's, whose three
-// passes make its front and back layer together: one line.
+// With the elephant's layers kept (as the program keeps them while idle), a test draws only the
+// house's, whose passes make its front and back layer together: one line.
 TEST(LogLines, TestDecidedByTheFrontCheckerWritesTheHouseCaptureLine) {
     ASSERT_TRUE(TimeLog.is_open());
+    KeepEveryElephFrame();
     Place(-148.0f, -19.95f + 1.6f - 0.3f, 125.0f, 90.0f);  // soles in the floor
     const std::streamoff start = LogSize();
     const CollisionTestRecord test = RunCollisionTest(CurrentElephPose());
