@@ -107,8 +107,12 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
             const glm::dvec4 p = model * glm::dvec4(placed[i], placed[i + 1], placed[i + 2], 1);
             for (int a = 0; a < 3; ++a) placed[i + a] = static_cast<float>(p[a] / p.w);
         }
-        shapeHeld = BuildRefFrameShape(placed.data(), static_cast<int>(placed.size() / 3),
-                                       triangles.data(), static_cast<int>(triangles.size() / 3));
+        const std::shared_ptr<const RefShapeSoup> soup = RefSceneSoup(scene);
+        const int vertexCount = static_cast<int>(placed.size() / 3);
+        shapeHeld = soup && soup->vertexCount == vertexCount
+                        ? BuildRefFrameShape(placed.data(), *soup)
+                        : BuildRefFrameShape(placed.data(), vertexCount, triangles.data(),
+                                             static_cast<int>(triangles.size() / 3));
     }
     if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
     const RefFrameShape& shape = *shapeHeld;

@@ -27,35 +27,83 @@ struct RefFrameShape {
     std::unique_ptr<Side> side;  // made once the tree is built; it reads the tree
 };
 
-std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
-                                                  const int32_t* triangles, int triangleCount,
-                                                  const std::atomic<bool>* stop) {
-    // A build takes a few tenths of a second at the default elephant; each step below a
-    // fraction of that, so a stop between them is honoured soon.
-    auto stopped = [stop] { return stop != nullptr && stop->load(); };
-    std::vector<Point> points;
-    points.reserve(vertexCount);
-    for (int i = 0; i < vertexCount; ++i) {
-        points.emplace_back(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+namespace {
+
+struct SoupStopped {};
+
+// The soup's triangles as orient_polygon_soup reads them, by index, with the stop looked at
+// every few thousand reads: the orientation is the longest step of a build (about 0.2 s at the
+// default elephant), and it offers no other hook that runs throughout. A stop throws out of it;
+// its own state is in standard containers, and the half-oriented soup is dropped.
+class StoppableTriangles {
+public:
+    using value_type = std::array<std::size_t, 3>;
+    StoppableTriangles(std::vector<value_type>& triangles, const std::atomic<bool>* stop)
+        : triangles_(triangles), stop_(stop) {}
+    std::size_t size() const { return triangles_.size(); }
+    value_type& operator[](std::size_t i) {
+        Check();
+        return triangles_[i];
     }
-    std::vector<std::array<std::size_t, 3>> soup;
-    soup.reserve(triangleCount);
+    const value_type& operator[](std::size_t i) const {
+        Check();
+        return triangles_[i];
+    }
+
+private:
+    void Check() const {
+        if (stop_ != nullptr && (++reads_ & 0xfff) == 0 && stop_->load()) throw SoupStopped();
+    }
+    std::vector<value_type>& triangles_;
+    const std::atomic<bool>* stop_;
+    mutable std::size_t reads_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const RefShapeSoup> MakeRefShapeSoup(int vertexCount, const int32_t* triangles,
+                                                     int triangleCount,
+                                                     const std::atomic<bool>* stop) {
+    auto soup = std::make_shared<RefShapeSoup>();
+    soup->vertexCount = vertexCount;
+    soup->triangles.reserve(triangleCount);
     for (int t = 0; t < triangleCount; ++t) {
         const int32_t a = triangles[3 * t], b = triangles[3 * t + 1], c = triangles[3 * t + 2];
         const bool inRange =
             a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
         if (inRange && a != b && b != c && a != c) {
-            soup.push_back({std::size_t(a), std::size_t(b), std::size_t(c)});
+            soup->triangles.push_back({std::size_t(a), std::size_t(b), std::size_t(c)});
         }
     }
-
     // The inside test casts rays against the triangles and counts crossings, so it needs only
     // the triangles, not a clean topology. Orienting the soup splits non-manifold vertices and
-    // edges, which makes any input a valid Surface_mesh with the same triangles.
-    CGAL::Polygon_mesh_processing::orient_polygon_soup(points, soup);
+    // edges, which makes any input a valid Surface_mesh with the same triangles. The "points"
+    // it is given are the vertices' own indices, so the copies it appends name their vertex.
+    soup->corners.resize(static_cast<std::size_t>(std::max(vertexCount, 0)));
+    for (std::size_t i = 0; i < soup->corners.size(); ++i) soup->corners[i] = i;
+    StoppableTriangles oriented(soup->triangles, stop);
+    try {
+        CGAL::Polygon_mesh_processing::orient_polygon_soup(soup->corners, oriented);
+    } catch (const SoupStopped&) {
+        return nullptr;
+    }
+    return soup;
+}
+
+std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, const RefShapeSoup& soup,
+                                                  const std::atomic<bool>* stop) {
+    // A build takes well under a tenth of a second at the default elephant once its soup is
+    // made; each step below a fraction of that, so a stop between them is honoured soon.
+    auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    std::vector<Point> points;
+    points.reserve(soup.corners.size());
+    for (const std::size_t i : soup.corners) {
+        points.emplace_back(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    }
     if (stopped()) return nullptr;
     auto shape = std::make_shared<RefFrameShape>();
-    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, soup, shape->mesh);
+    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, soup.triangles,
+                                                                shape->mesh);
     if (stopped()) return nullptr;
     if (shape->mesh.number_of_faces() > 0) {
         shape->tree.insert(faces(shape->mesh).first, faces(shape->mesh).second, shape->mesh);
@@ -69,6 +117,14 @@ std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int ver
         shape->side = std::make_unique<Side>(shape->tree);
     }
     return shape;
+}
+
+std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
+                                                  const int32_t* triangles, int triangleCount,
+                                                  const std::atomic<bool>* stop) {
+    const std::shared_ptr<const RefShapeSoup> soup =
+        MakeRefShapeSoup(vertexCount, triangles, triangleCount, stop);
+    return soup ? BuildRefFrameShape(vertices, *soup, stop) : nullptr;
 }
 
 bool RefShapeHasSurface(const RefFrameShape& shape) {

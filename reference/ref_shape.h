@@ -2,17 +2,40 @@
 // inside test on that tree. Kept apart so that only one file compiles the CGAL headers.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "reference/reference.h"
 
 struct RefFrameShape;
 
-// Builds the shape of vertexCount vertices (x, y, z) and triangleCount index triples.
-// Triangles with an index out of range or a repeated corner are left out. With stop given,
-// gives up between the build's steps once *stop is true, and returns null.
+// The triangles a shape is made of: those kept of the mesh's (an index out of range or a
+// repeated corner is left out), oriented alike and with non-manifold vertices split, as CGAL's
+// orient_polygon_soup makes them. That step reads the indices only (where it splits a vertex
+// it copies that vertex's point), so one soup serves every frame of the same faces and vertex
+// count: corners[k] is the frame vertex that the shape's vertex k is.
+struct RefShapeSoup {
+    int vertexCount = 0;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    std::vector<std::size_t> corners;
+};
+
+// The soup of triangleCount index triples over vertexCount vertices. With stop given, gives
+// up within a fraction of a millisecond once *stop is true, and returns null.
+std::shared_ptr<const RefShapeSoup> MakeRefShapeSoup(int vertexCount, const int32_t* triangles,
+                                                     int triangleCount,
+                                                     const std::atomic<bool>* stop = nullptr);
+
+// Builds the shape of a frame's vertices (x, y, z; soup.vertexCount of them) over its soup.
+// With stop given, gives up between the build's steps once *stop is true, and returns null.
+std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, const RefShapeSoup& soup,
+                                                  const std::atomic<bool>* stop = nullptr);
+
+// Both in one: the shape of vertexCount vertices and triangleCount index triples.
 std::shared_ptr<RefFrameShape> BuildRefFrameShape(const float* vertices, int vertexCount,
                                                   const int32_t* triangles, int triangleCount,
                                                   const std::atomic<bool>* stop = nullptr);

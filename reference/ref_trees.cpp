@@ -42,6 +42,30 @@ const std::vector<int32_t>& RefTriangles(const RefScene& scene) {
     return OrEmpty(scene.models.elephFaces);
 }
 
+std::shared_ptr<const RefShapeSoup> RefSceneSoup(const RefScene& scene,
+                                                 const std::atomic<bool>* stop) {
+    RefTreeStore* store = scene.trees.get();
+    if (store == nullptr || RefFrames(scene).empty()) return nullptr;
+    {
+        std::unique_lock<std::mutex> hold(store->lock);
+        store->built.wait(hold, [&] { return !store->makingSoup; });
+        if (store->soup) return store->soup;
+        if (stop != nullptr && *stop) return nullptr;
+        store->makingSoup = true;
+    }
+    const std::vector<int32_t>& t = RefTriangles(scene);
+    std::shared_ptr<const RefShapeSoup> soup =
+        MakeRefShapeSoup(static_cast<int>(RefFrames(scene)[0].size() / 3), t.data(),
+                         static_cast<int>(t.size() / 3), stop);
+    {
+        std::lock_guard<std::mutex> hold(store->lock);
+        store->soup = soup;
+        store->makingSoup = false;
+    }
+    store->built.notify_all();
+    return soup;
+}
+
 std::shared_ptr<const RefFrameShape> RefFrameTree(const RefScene& scene, int frame,
                                                   const std::atomic<bool>* stop) {
     RefTreeStore* store = scene.trees.get();
@@ -59,8 +83,17 @@ std::shared_ptr<const RefFrameShape> RefFrameTree(const RefScene& scene, int fra
     }
     const std::vector<float>& v = RefFrames(scene)[f];
     const std::vector<int32_t>& t = RefTriangles(scene);
-    std::shared_ptr<const RefFrameShape> shape = BuildRefFrameShape(
-        v.data(), static_cast<int>(v.size() / 3), t.data(), static_cast<int>(t.size() / 3), stop);
+    // Every frame has the faces of the first; one of another vertex count (which the program
+    // refuses) gets a soup of its own.
+    const int vertexCount = static_cast<int>(v.size() / 3);
+    const std::shared_ptr<const RefShapeSoup> soup = RefSceneSoup(scene, stop);
+    std::shared_ptr<const RefFrameShape> shape;
+    if (soup && soup->vertexCount == vertexCount) {
+        shape = BuildRefFrameShape(v.data(), *soup, stop);
+    } else if (soup) {
+        shape = BuildRefFrameShape(v.data(), vertexCount, t.data(), static_cast<int>(t.size() / 3),
+                                   stop);
+    }
     {
         std::lock_guard<std::mutex> hold(store->lock);
         store->shapes[f] = shape;

@@ -1,7 +1,8 @@
 // The exact-answer worker on the small models, without GL: a burst of requests is answered
 // once, for its last pose; an answer computed for a pose that was moved on from is never
 // published; stopping it, or the process's exit, with a request in flight ends cleanly; every
-// frame's tree is built without being asked, and a stop gives up the builds still to come.
+// frame's tree is built without being asked, and a stop gives up the builds still to come,
+// promptly even while the frames' shared soup is oriented.
 #include "app/exact_worker.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,28 @@ TEST(ExactWorker, StopGivesUpTheTreesStillToBuild) {
     const RefAnswer answer = ComputeReferenceAnywhere(shared, missing, identity);
     EXPECT_TRUE(answer.valid);
     EXPECT_NEAR(answer.clearance, 1.5f, 1e-3f);
+}
+
+// Closing the window right after start-up waits for the builders' current steps only. The
+// sphere's soup takes a few tenths of a second to orient, which a stop that waited for it
+// would show; the bound is loose (a fraction of that on a busy machine), the one timing here.
+TEST(ExactWorker, StopRightAfterStartDoesNotWaitForTheOrientation) {
+    const RefScene shared = BigSphereFrames();
+    std::promise<void> loaded;
+    std::future<void> ready = loaded.get_future();
+    StartExactWorker([&shared, &loaded](RefScene& scene) {
+        scene = shared;
+        loaded.set_value();
+        return true;
+    });
+    ready.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    StopExactWorker();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 100.0);
+    EXPECT_EQ(TreesReady(shared), 0);
 }
 
 TEST(ExactWorker, ProcessExitsCleanlyWithARequestInFlight) {
