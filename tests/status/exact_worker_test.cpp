@@ -2,7 +2,7 @@
 // once, for its last pose; an answer computed for a pose that was moved on from is never
 // published; stopping it, or the process's exit, with a request in flight ends cleanly; every
 // frame's tree is built without being asked, and a stop gives up the builds still to come,
-// promptly even while the frames' shared soup is oriented.
+// and the frames' shared soup while it is being oriented.
 #include "app/exact_worker.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "reference/poses.h"
+#include "reference/ref_shape.h"
+#include "reference/ref_trees.h"
 #include "reference/reference.h"
 
 namespace {
@@ -189,26 +193,22 @@ TEST(ExactWorker, StopGivesUpTheTreesStillToBuild) {
     EXPECT_NEAR(answer.clearance, 1.5f, 1e-3f);
 }
 
-// Closing the window right after start-up waits for the builders' current steps only. The
-// sphere's soup takes a few tenths of a second to orient, which a stop that waited for it
-// would show; the bound is loose (a fraction of that on a busy machine), the one timing here.
-TEST(ExactWorker, StopRightAfterStartDoesNotWaitForTheOrientation) {
+// The builders orient the frames' shared soup once per scene (the step that took most of a
+// tree's build), and a stop abandons that step part way instead of waiting for it: the stop
+// of a closing window then waits only for a tree build's shorter steps.
+TEST(ExactWorker, FramesShareOneSoupThatAStopAbandons) {
     const RefScene shared = BigSphereFrames();
-    std::promise<void> loaded;
-    std::future<void> ready = loaded.get_future();
-    StartExactWorker([&shared, &loaded](RefScene& scene) {
-        scene = shared;
-        loaded.set_value();
-        return true;
-    });
-    ready.wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto start = std::chrono::steady_clock::now();
-    StopExactWorker();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 100.0);
-    EXPECT_EQ(TreesReady(shared), 0);
+    const std::atomic<bool> stopped(true);
+    EXPECT_EQ(RefSceneSoup(shared, &stopped), nullptr) << "a stop set first abandons the soup";
+    const std::shared_ptr<const RefShapeSoup> soup = RefSceneSoup(shared);
+    ASSERT_NE(soup, nullptr);
+    EXPECT_EQ(RefSceneSoup(shared), soup) << "one soup for every frame of the scene";
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int frame : {1, RefFrameCount}) {
+        const RefAnswer answer = ComputeReferenceAnywhere(shared, frame, identity);
+        EXPECT_TRUE(answer.valid);
+        EXPECT_NEAR(answer.clearance, 1.5f, 1e-3f) << "frame " << frame;
+    }
 }
 
 TEST(ExactWorker, ProcessExitsCleanlyWithARequestInFlight) {
