@@ -18,6 +18,23 @@ static void GrownBox(const float low[3], const float high[3], float scale, glm::
     }
 }
 
+// The axis-aligned bounds of box [low, high] carried by a transform, from its eight corners.
+static void BoundsOfBox(const glm::mat4& transform, const glm::vec3& low, const glm::vec3& high,
+                        float boundsMin[3], float boundsMax[3]) {
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 c(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                          corner & 4 ? high.z : low.z, 1.0f);
+        const glm::vec3 p(transform * c);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    for (int a = 0; a < 3; ++a) {
+        boundsMin[a] = lo[a];
+        boundsMax[a] = hi[a];
+    }
+}
+
 // Scale of a similarity: the length of its first column.
 static float PoseScale(const glm::mat4& pose) {
     return glm::length(glm::vec3(pose[0]));
@@ -93,33 +110,11 @@ void PlaceCollisionCamera(int frame, const float model[16]) {
     glm::vec3 boxLow, boxHigh;
     GrownBox(ElephFrameBoundsMin[frame - 1], ElephFrameBoundsMax[frame - 1], scale, boxLow,
              boxHigh);
-    glm::vec3 worldLow(INFINITY), worldHigh(-INFINITY);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec4 c(corner & 1 ? boxHigh.x : boxLow.x, corner & 2 ? boxHigh.y : boxLow.y,
-                          corner & 4 ? boxHigh.z : boxLow.z, 1.0f);
-        const glm::vec3 w(rigid * c);
-        worldLow = glm::min(worldLow, w);
-        worldHigh = glm::max(worldHigh, w);
-    }
-    for (int a = 0; a < 3; ++a) {
-        CollisionHouseBoxMin[a] = worldLow[a];
-        CollisionHouseBoxMax[a] = worldHigh[a];
-    }
+    BoundsOfBox(rigid, boxLow, boxHigh, CollisionHouseBoxMin, CollisionHouseBoxMax);
     // The same box as the camera sees it, which rides with the elephant: its corners through
     // CollisionEyeFromElephant alone.
-    const glm::mat4 eyeFromElephant = MatrixFromArray(CollisionEyeFromElephant);
-    glm::vec3 eyeLow(INFINITY), eyeHigh(-INFINITY);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec4 c(corner & 1 ? boxHigh.x : boxLow.x, corner & 2 ? boxHigh.y : boxLow.y,
-                          corner & 4 ? boxHigh.z : boxLow.z, 1.0f);
-        const glm::vec3 e(eyeFromElephant * c);
-        eyeLow = glm::min(eyeLow, e);
-        eyeHigh = glm::max(eyeHigh, e);
-    }
-    for (int a = 0; a < 3; ++a) {
-        CollisionEyeBoxMin[a] = eyeLow[a];
-        CollisionEyeBoxMax[a] = eyeHigh[a];
-    }
+    BoundsOfBox(MatrixFromArray(CollisionEyeFromElephant), boxLow, boxHigh, CollisionEyeBoxMin,
+                CollisionEyeBoxMax);
     SetCollisionViewUniforms();
     SelectNearHouse();
 }
