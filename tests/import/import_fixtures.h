@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,6 @@ std::string PlyCloudText(const std::vector<FixturePoint>& points, bool color);
 std::string LzfLiterals(const std::string& data);
 
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// The whole file as it lies (empty when it cannot be read).
+std::string ReadText(const std::filesystem::path& path);

@@ -34,13 +34,6 @@ struct ToolRun {
     std::string out, err;
 };
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<double> Numbers(const std::string& text, const std::string& after, int count) {
     std::vector<double> numbers;
     size_t at = text.find(after);
