@@ -20,6 +20,8 @@ void DetectContextProfile() {
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
     // GL 3.0 and 3.1 have no profile mask: both are full contexts.
     CoreProfile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    GlesContext = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
 }
 
 static bool BarrierIsNv = false;  // only the NV form is offered

@@ -113,7 +113,7 @@ static std::string ShaderText(GLenum stage, const char* source) {
     if (common == nullptr)
         std::fprintf(stderr, "%s: missing or empty shader file (%s)\n", commonPath.c_str(),
                      TextFileProblem(commonPath).c_str());
-    std::string text = JoinShaderSource(source, common != nullptr ? common : "");
+    std::string text = JoinShaderSource(source, common != nullptr ? common : "", GlesContext);
     delete[] common;
     return text;
 }

@@ -8,6 +8,7 @@ int LayerWidth = 1024;
 int LayerHeight = 1024;
 bool TextureBarrierOffered = false;
 bool CoreProfile = false;
+bool GlesContext = false;
 int CollisionScissor[4] = {0, 0, 0, 0};
 bool CollisionScissorOn = false;
 

@@ -2,7 +2,7 @@
 // pass draws with, and what the display shows. Write rules, one per group:
 // - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
 // - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
-// - TextureBarrierOffered, CoreProfile: InitScene, from the context (tests clear the first to
+// - TextureBarrierOffered, CoreProfile, GlesContext: InitScene, from the context (tests clear the first to
 //   take the copy path).
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
 // - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... HouseTextures: CreateRenderTargets.
@@ -54,6 +54,8 @@ extern int LayerHeight;
 extern bool TextureBarrierOffered;
 // The context is a core profile: no fixed-function colour clamping, point sprites or alpha test.
 extern bool CoreProfile;
+// The context is OpenGL ES (or WebGL 2): shaders are compiled as GLSL ES 3.00.
+extern bool GlesContext;
 
 // The layer rectangle (x, y, width, height) that the passes of a collision test draw into and
 // read from, while CollisionScissorOn: the pixels that the near house points' balls can cover.

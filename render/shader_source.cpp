@@ -1,7 +1,6 @@
 #include "render/shader_source.h"
 
 #include <cctype>
-#include <cstdlib>
 
 #include "render/render_state.h"
 
@@ -28,29 +27,40 @@ bool IsBlankOrLineComment(const std::string& line) {
     return at == std::string::npos || line.compare(at, 2, "//") == 0;
 }
 
-// The argument of "#line N" names the next line N + 1 before GLSL 3.30 and N from 3.30 on.
-int LineDirectiveFor(int nextLine, int version) {
-    return version < 330 ? nextLine - 1 : nextLine;
-}
-
 }  // namespace
 
-std::string JoinShaderSource(const std::string& file, const std::string& common) {
-    // The header runs to the last #version or #extension line that comes before any code;
-    // only blank lines and line comments may lie between them.
+std::string ShaderVersionLine(bool es) {
+    return es ? "#version 300 es\n" : "#version 330 core\n";
+}
+
+std::string ShaderPrecision(bool es) {
+    // ES gives fragment floats no default precision and samplers a low one; the layers hold
+    // world depths and bit fields, so everything is computed and sampled at full precision.
+    if (!es) return "";
+    return "precision highp float;\n"
+           "precision highp int;\n"
+           "precision highp sampler2D;\n"
+           "precision highp sampler2DArray;\n"
+           "precision highp usampler2D;\n"
+           "precision highp usampler2DArray;\n";
+}
+
+std::string JoinShaderSource(const std::string& file, const std::string& common, bool es) {
+    // The file's header runs to its last #version or #extension line before any code; only blank lines
+    // and line comments may lie between them. The version comes first, and precision
+    // statements (which are code) only after every #extension line.
     size_t headerEnd = 0;
     int headerLines = 0;
-    int version = 110;  // what a shader without #version is compiled as
+    std::string header;
     size_t at = 0;
     for (int line = 1; at < file.size(); ++line) {
         size_t next = file.find('\n', at);
         next = next == std::string::npos ? file.size() : next + 1;
         const std::string text = file.substr(at, next - at);
         const std::string directive = DirectiveOf(text);
-        if (directive == "version" || directive == "extension") {
-            if (directive == "version") {
-                version = std::atoi(text.c_str() + text.find("version") + 7);
-            }
+        if (directive == "extension" || directive == "version") {
+            // A #version of the file's own gives way to the one above.
+            if (directive == "extension") header += text;
             headerEnd = next;
             headerLines = line;
         } else if (!IsBlankOrLineComment(text)) {
@@ -58,12 +68,15 @@ std::string JoinShaderSource(const std::string& file, const std::string& common)
         }
         at = next;
     }
-    std::string joined = file.substr(0, headerEnd);
+    std::string joined = ShaderVersionLine(es);
+    joined += header;
     if (!joined.empty() && joined.back() != '\n') joined += '\n';
-    joined += "#line " + std::to_string(LineDirectiveFor(1, version)) + " 1\n";
+    joined += ShaderPrecision(es);
+    // From GLSL 3.30 on, "#line N" names the line that follows it.
+    joined += "#line 1 1\n";
     joined += common;
     if (!common.empty() && common.back() != '\n') joined += '\n';
-    joined += "#line " + std::to_string(LineDirectiveFor(headerLines + 1, version)) + " 0\n";
+    joined += "#line " + std::to_string(headerLines + 1) + " 0\n";
     joined += file.substr(headerEnd);
     return joined;
 }

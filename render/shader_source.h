@@ -10,7 +10,15 @@
 // "shaders/common/fragment.glsl", taken in ShaderDataDir.
 std::string CommonShaderPath(GLenum stage);
 
-// The file's leading #version and #extension lines (which must precede all code), then the
-// common source, then the rest of the file. #line directives keep the driver's line numbers
-// those of each file: source string 0 is the shader file, 1 the common source.
-std::string JoinShaderSource(const std::string& file, const std::string& common);
+// Shader files carry no #version: every one is compiled as GLSL 3.30 core on the desktop and
+// as GLSL ES 3.00 on OpenGL ES and WebGL 2, which share the language the shaders are
+// written in.
+std::string ShaderVersionLine(bool es);
+// The precision statements ES needs before any code (none on the desktop).
+std::string ShaderPrecision(bool es);
+
+// The version line, the file's leading #extension lines (which must precede all code), the
+// precision statements, the common source, then the rest of the file. #line directives keep
+// the driver's line numbers those of each file: source string 0 is the shader file, 1 the
+// common source.
+std::string JoinShaderSource(const std::string& file, const std::string& common, bool es);

@@ -1,5 +1,5 @@
-#version 130
 // Merge: per pixel the nearer of the house (layers 1, 2: depth r with coverage a, rgb) and the elephant (layers 4, 5: the same) wins; empty pixels show the background; with "Occ" = 1 the elephant's silhouette gets a dark red rim.
+layout(location = 0) out vec4 out_color;
 const vec3 BACKGROUND = vec3(0.42, 0.43, 0.45);  // neutral grey
 const vec3 RIM_COLOR = vec3(0.45, 0.0, 0.0);
 const int RIM_WIDTH = 2;  // pixels
@@ -34,10 +34,10 @@ void main() {
             }
             if (edge) color = RIM_COLOR;
         }
-        gl_FragData[0] = vec4(color, 1.0);
+        out_color = vec4(color, 1.0);
     } else if (texelFetch(Dpt1Tex, texel, 0).a > 0.0) {
-        gl_FragData[0] = vec4(texelFetch(Clr1Tex, texel, 0).rgb, 1.0);
+        out_color = vec4(texelFetch(Clr1Tex, texel, 0).rgb, 1.0);
     } else {
-        gl_FragData[0] = vec4(BACKGROUND, 1.0);
+        out_color = vec4(BACKGROUND, 1.0);
     }
 }

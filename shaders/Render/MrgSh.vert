@@ -1,4 +1,3 @@
-#version 130
 // Merge, vertex stage: passes the screen quad through.
 
 void main() {

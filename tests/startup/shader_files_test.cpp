@@ -198,7 +198,7 @@ TEST(ShaderFiles, CrLfShadersCompileAndLink) {
 
 TEST(ShaderFiles, FailuresAreReportedWithTheFileAndStartUpGoesOn) {
     ScratchDir scratch;
-    scratch.Write("shaders/Render/BrokenSh.vert", "#version 130\nvoid main() { nonsense; }\n");
+    scratch.Write("shaders/Render/BrokenSh.vert", "void main() { nonsense; }\n");
     scratch.Write("shaders/Render/BrokenSh.frag", "");
     fs::create_directory("shaders/Render/FolderSh.vert");
     GLuint program = 0;
@@ -229,8 +229,8 @@ TEST(ShaderFiles, FailuresAreReportedWithTheFileAndStartUpGoesOn) {
 }
 
 // The driver compiles each file behind its stage's common source, yet its messages must
-// count the lines of the file: the common source's length, the #version and #extension
-// lines kept in front, the GLSL version's reading of #line and CR/LF ends all shift them.
+// count the lines of the file: the common source's length, the version and precision lines
+// put in front, a #version of the file's own, #extension lines and CR/LF ends all shift them.
 TEST(ShaderFiles, CompileErrorsPointAtTheLineOfTheirOwnFile) {
     struct Case {
         const char* label;
@@ -238,17 +238,16 @@ TEST(ShaderFiles, CompileErrorsPointAtTheLineOfTheirOwnFile) {
         int line;
     };
     const Case cases[] = {
-        {"version line only", "#version 130\n// the body\nvoid main() {\n    nonsense;\n}\n", 4},
-        {"error on the first body line", "#version 130\nnonsense;\nvoid main() {}\n", 2},
+        {"no header", "// the body\nvoid main() {\n    nonsense;\n}\n", 3},
+        {"error on the first line", "nonsense;\nvoid main() {}\n", 1},
         {"extension kept in front",
-         "#version 130\n#extension GL_ARB_explicit_attrib_location : enable\n// body\n\n"
+         "#extension GL_ARB_explicit_attrib_location : enable\n// body\n\n"
          "void main() { nonsense; }\n",
-         5},
+         4},
+        {"a version of the file's own gives way", "#version 130\nvoid main() { nonsense; }\n", 2},
         {"comment before the version",
          "// a file comment\n#version 130\nvoid main() { nonsense; }\n", 3},
-        {"GLSL 3.30 reads #line as the next line", "#version 330\n\nvoid main() { nonsense; }\n",
-         3},
-        {"CR/LF line ends", "#version 130\r\n\r\nvoid main() {\r\n    nonsense;\r\n}\r\n", 4},
+        {"CR/LF line ends", "// c\r\n\r\nvoid main() {\r\n    nonsense;\r\n}\r\n", 4},
     };
     ScratchDir scratch;
     scratch.Write("shaders/Render/LineSh.vert", Slurp("shaders/Render/MrgSh.vert"));

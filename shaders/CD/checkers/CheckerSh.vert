@@ -1,4 +1,3 @@
-#version 130
 // Checker: the screen quad.
 
 void main() {

@@ -1,5 +1,5 @@
-#version 130
 // Distance: r = gap between the two slabs (negative when they overlap), g = 1 where it is within ratio.
+layout(location = 0) out vec4 out_color;
 uniform sampler2D Lyr1;
 uniform sampler2D Lyr2;
 
@@ -9,5 +9,5 @@ void main() {
     vec4 b = texelFetch(Lyr2, pixel, 0);
     if (a.g < 0.5 || b.g < 0.5) discard;
     float gap = max(min(a.r, a.b) - max(b.r, b.b), min(b.r, b.b) - max(a.r, a.b));
-    gl_FragData[0] = vec4(gap, gap <= ratio ? 1.0 : 0.0, 0.0, 1.0);
+    out_color = vec4(gap, gap <= ratio ? 1.0 : 0.0, 0.0, 1.0);
 }

@@ -1,4 +1,3 @@
-#version 130
 // Distance: the screen quad.
 
 void main() {

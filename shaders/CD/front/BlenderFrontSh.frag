@@ -1,5 +1,5 @@
-#version 130
 // Capture pass 2: sums (w*depth, w, w*extreme) of the splats within BLEND_WINDOW of the kept one.
+layout(location = 0) out vec4 out_color;
 
 uniform int Obj;
 uniform int front;
@@ -15,5 +15,5 @@ void main() {
     bool nearest = (Obj == 1) == (front == 1);
     if (!WithinBlendWindow(nearest ? depth - kept.r : kept.r - depth, depth)) discard;
     float w = 1.0 - 0.9 * closeness;
-    gl_FragData[0] = vec4(w * depth, w, w * kept.r, 0.0);
+    out_color = vec4(w * depth, w, w * kept.r, 0.0);
 }

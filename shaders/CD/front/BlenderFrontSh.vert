@@ -1,4 +1,3 @@
-#version 130
 // Capture pass 2: the same splats as pass 1.
 
 void main() {

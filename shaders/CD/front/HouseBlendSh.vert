@@ -1,4 +1,3 @@
-#version 130
 // House capture pass 2: the same balls as pass 1.
 
 void main() {

@@ -1,4 +1,3 @@
-#version 130
 // House capture pass 1: the near house points as balls.
 
 void main() {

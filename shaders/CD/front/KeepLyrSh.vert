@@ -1,4 +1,3 @@
-#version 130
 // Keeping a layer: the screen quad.
 
 void main() {

@@ -1,7 +1,7 @@
-#version 130
 // Capture pass 3: r = the kept extreme depth, b = the mean depth of the surface, g = 1, a = 0.
+layout(location = 0) out vec4 out_color;
 uniform sampler2D Lyr;
 
 void main() {
-    gl_FragData[0] = FinishedLayer(texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0));
+    out_color = FinishedLayer(texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0));
 }

@@ -1,4 +1,3 @@
-#version 130
 // Capture pass 3: the screen quad.
 
 void main() {

@@ -1,4 +1,3 @@
-#version 130
 // Restoring a kept layer: the screen quad.
 
 void main() {

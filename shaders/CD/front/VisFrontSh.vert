@@ -1,4 +1,3 @@
-#version 130
 // Capture pass 1: the splats of one model as balls.
 
 void main() {

@@ -1,4 +1,3 @@
-#version 130
 // The elephant's faces as they are: each fragment carries its eye-space point, which lies on
 // the pixel's ray.
 out vec3 eye_point;

@@ -1,5 +1,5 @@
-#version 130
 // Peel pass 4: GL_GEQUAL keeps the farthest fragment within the sheet's thickness; blue = its depth, alpha = 1.
+layout(location = 0) out vec4 out_color;
 uniform sampler2D FrontLyr;
 uniform sampler2D Counts;
 
@@ -13,5 +13,5 @@ void main() {
     if (near.g < 0.5 || depth < near.r - DepthSlack(depth) || depth >= near.r + thickness)
         discard;
     gl_FragDepth = depth / DEPTH_RANGE;
-    gl_FragData[0] = vec4(0.0, 0.0, depth, 1.0);
+    out_color = vec4(0.0, 0.0, depth, 1.0);
 }

@@ -1,4 +1,3 @@
-#version 130
 // Peel pass 4: the same splats as pass 1.
 
 void main() {

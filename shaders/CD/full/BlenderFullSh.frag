@@ -1,5 +1,6 @@
-#version 130
 // Peel pass 5: per fragment of the layer (1, near, far, mark, facing, depth) into sums on two targets.
+layout(location = 0) out vec4 out_color0;
+layout(location = 1) out vec4 out_color1;
 uniform sampler2D FrontLyr;
 flat in vec3 splat_normal;
 
@@ -12,6 +13,6 @@ void main() {
     if (layer.g < 0.5 || depth < layer.r - DepthSlack(depth) ||
         depth > layer.b + DepthSlack(depth))
         discard;
-    gl_FragData[0] = vec4(layer.r, 1.0, dot(splat_normal, ray), 0.0);
-    gl_FragData[1] = vec4(layer.b, layer.g, depth, 0.0);
+    out_color0 = vec4(layer.r, 1.0, dot(splat_normal, ray), 0.0);
+    out_color1 = vec4(layer.b, layer.g, depth, 0.0);
 }

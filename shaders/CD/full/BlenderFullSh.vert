@@ -1,4 +1,3 @@
-#version 130
 // Peel pass 5: the same splats as pass 1, with their eye-space normals.
 flat out vec3 splat_normal;
 

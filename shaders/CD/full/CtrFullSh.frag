@@ -1,5 +1,5 @@
-#version 130
 // Peel pass 3: red = thickness of the sheet, the run of marked steps from the near side (one empty step bridged).
+layout(location = 0) out vec4 out_color;
 uniform usampler2D LayersMap;
 
 bool Marked(uvec4 marks, int index) {
@@ -15,5 +15,5 @@ void main() {
     if (marks != uvec4(0u)) {
         while (run < 128 && (Marked(marks, run) || Marked(marks, run + 1))) ++run;
     }
-    gl_FragData[0] = vec4(float(run) * MARK_STEP, 0.0, 0.0, 0.0);
+    out_color = vec4(float(run) * MARK_STEP, 0.0, 0.0, 0.0);
 }

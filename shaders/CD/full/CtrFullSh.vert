@@ -1,4 +1,3 @@
-#version 130
 // Peel pass 3: the screen quad.
 
 void main() {

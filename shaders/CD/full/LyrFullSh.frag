@@ -1,13 +1,7 @@
-#version 130
-#extension GL_ARB_explicit_attrib_location : enable
 // Peel pass 2: out_color sets bit floor((depth - near) / MARK_STEP) of 128, OR-merged per pixel.
 
 uniform sampler2D FrontLyr;
-#ifdef GL_ARB_explicit_attrib_location
 layout(location = 0) out uvec4 out_color;
-#else
-out uvec4 out_color;  // the only output, so colour number 0
-#endif
 
 void main() {
     float depth;

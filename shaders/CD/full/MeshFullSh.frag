@@ -1,8 +1,8 @@
-#version 130
 // Elephant peel under the fitted camera, in one pass: the nearest face behind PrevLyr. Its ray
 // distance is the layer's depth (r = b), g = 1, a = -1 where the face is wound towards the eye
 // (an entry into the body: faces are wound outward), else 1. The splat peels would stray from
 // the surface by up to a ball's radius, sideways past the outline and in depth.
+layout(location = 0) out vec4 out_color;
 uniform int UseTexture;
 uniform sampler2D PrevLyr;
 in vec3 eye_point;
@@ -15,5 +15,5 @@ void main() {
         if (previous.g < 0.5 || depth <= previous.r + DepthSlack(depth)) discard;
     }
     gl_FragDepth = depth / DEPTH_RANGE;
-    gl_FragData[0] = vec4(depth, 1.0, depth, gl_FrontFacing ? -1.0 : 1.0);
+    out_color = vec4(depth, 1.0, depth, gl_FrontFacing ? -1.0 : 1.0);
 }

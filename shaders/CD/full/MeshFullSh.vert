@@ -1,4 +1,3 @@
-#version 130
 // Elephant peel under the fitted camera: its faces as they are, each fragment with its
 // eye-space point, which lies on the pixel's ray.
 out vec3 eye_point;

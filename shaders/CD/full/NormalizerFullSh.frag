@@ -1,5 +1,5 @@
-#version 130
 // Peel pass 6: the finished layer: r = near, g = 1, b = far, a = 2 when marked inside, else mean facing.
+layout(location = 0) out vec4 out_color;
 uniform sampler2D Accm1;
 uniform sampler2D Accm2;
 
@@ -9,10 +9,10 @@ void main() {
     vec4 second = texelFetch(Accm2, pixel, 0);
     float count = first.g;
     if (count <= 0.0) {
-        gl_FragData[0] = vec4(0.0);
+        out_color = vec4(0.0);
         return;
     }
     float mark = second.g / count;
-    gl_FragData[0] = vec4(first.r / count, 1.0, second.r / count,
+    out_color = vec4(first.r / count, 1.0, second.r / count,
                           mark >= 1.5 ? 2.0 : first.b / count);
 }

@@ -1,4 +1,3 @@
-#version 130
 // Peel pass 6: the screen quad.
 
 void main() {

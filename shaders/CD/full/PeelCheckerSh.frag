@@ -1,7 +1,7 @@
-#version 130
 // PeelChecker: the full test's checks at this pixel, as bits of red: 1 the elephant's layer in
 // slot 4 and the house's in slot 6 touch, 2 slots 5 and 6 touch, 4 slot 4 covers, 8 slot 5
 // covers, 16 slot 6 covers. Alpha 1 proves the pixel was checked.
+layout(location = 0) out vec4 out_color;
 uniform sampler2D ElephLyrA;  // slot 4
 uniform sampler2D ElephLyrB;  // slot 5
 uniform sampler2D HouseLyr;   // slot 6
@@ -17,5 +17,5 @@ void main() {
     if (a.g > 0.5) bits += 4;
     if (b.g > 0.5) bits += 8;
     if (house.g > 0.5) bits += 16;
-    gl_FragData[0] = CheckBits(bits);
+    out_color = CheckBits(bits);
 }

@@ -1,4 +1,3 @@
-#version 130
 // PeelChecker: the screen quad.
 
 void main() {

@@ -1,5 +1,5 @@
-#version 130
 // House-only peel pass 1: nearest fragment behind PrevLyr; red = its depth, g = 1.
+layout(location = 0) out vec4 out_color;
 uniform int UseTexture;
 uniform sampler2D PrevLyr;
 
@@ -14,5 +14,5 @@ void main() {
         if (previous.g < 0.5 || depth <= max(previous.r, previous.b) + DepthSlack(depth)) discard;
     }
     gl_FragDepth = depth / DEPTH_RANGE;
-    gl_FragData[0] = vec4(depth, 1.0, 0.0, 0.0);
+    out_color = vec4(depth, 1.0, 0.0, 0.0);
 }

@@ -1,4 +1,3 @@
-#version 130
 // House-only peel pass 1: the house's splats.
 
 void main() {

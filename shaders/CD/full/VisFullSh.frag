@@ -1,5 +1,5 @@
-#version 130
 // Peel pass 1: nearest fragment behind PrevLyr; house: only within the elephant pair's span, g = 2 when inside the pair.
+layout(location = 0) out vec4 out_color;
 const float FACING_MIN = 0.05;  // |mean facing| that tells an entry sheet from an exit sheet
 
 uniform int obj;
@@ -33,5 +33,5 @@ void main() {
         }
     }
     gl_FragDepth = depth / DEPTH_RANGE;
-    gl_FragData[0] = vec4(depth, mark, 0.0, 0.0);
+    out_color = vec4(depth, mark, 0.0, 0.0);
 }

@@ -1,4 +1,3 @@
-#version 130
 // Peel pass 1: the splats of one model.
 
 void main() {

@@ -1,4 +1,3 @@
-#version 130
 // Elephant accumulation, vertex stage: the same splat as the visibility pass, with its eye distance and eye-space normal for summing into layers 4 (depth) and 5 (normal).
 out float EyeDepth;
 out vec3 EyeNormal;

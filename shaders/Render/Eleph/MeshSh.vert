@@ -1,4 +1,3 @@
-#version 130
 // Elephant mesh, vertex stage: projects the triangles of the mesh and passes the eye-space normal; a reference rendering, drawn by no pass of the frame.
 out vec3 EyeNormal;
 

@@ -1,5 +1,6 @@
-#version 130
 // Elephant normalisation and shading: divides the sums of layers 4 and 5 by their weight and lights the normal by a headlight; writes layer 4 = (eye distance, 0, 0, 1) and layer 5 = (lit rgb, 1), red-tinted when "Occ" = 1, both 0 where no splat fell.
+layout(location = 0) out vec4 out_color0;
+layout(location = 1) out vec4 out_color1;
 const vec3 SKIN_COLOR = vec3(0.86, 0.83, 0.76);    // ivory grey
 const vec3 COLLIDED_COLOR = vec3(0.95, 0.08, 0.06); // a collision must show at a glance
 const float AMBIENT = 0.28;
@@ -17,8 +18,8 @@ void main() {
     vec4 depthSum = texelFetch(DptTex, texel, 0);
     vec4 normalSum = texelFetch(NormalTex, texel, 0);
     if (depthSum.a <= 0.0) {
-        gl_FragData[0] = vec4(0.0);
-        gl_FragData[1] = vec4(0.0);
+        out_color0 = vec4(0.0);
+        out_color1 = vec4(0.0);
         return;
     }
     vec3 normal = normalSum.xyz / normalSum.a;
@@ -28,6 +29,6 @@ void main() {
     float facing = max(normal.z, 0.0);
     vec3 base = Occ == 1 ? COLLIDED_COLOR : SKIN_COLOR;
     vec3 lit = base * (AMBIENT + DIFFUSE * facing) + vec3(SPECULAR * pow(facing, SHININESS));
-    gl_FragData[0] = vec4(depthSum.r / depthSum.a, 0.0, 0.0, 1.0);
-    gl_FragData[1] = vec4(lit, 1.0);
+    out_color0 = vec4(depthSum.r / depthSum.a, 0.0, 0.0, 1.0);
+    out_color1 = vec4(lit, 1.0);
 }

@@ -1,4 +1,3 @@
-#version 130
 // Elephant normalisation, vertex stage: passes the screen quad through.
 
 void main() {

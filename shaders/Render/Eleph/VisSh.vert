@@ -1,4 +1,3 @@
-#version 130
 // Elephant visibility, vertex stage: projects each vertex as a round splat sized from "SplatRad" and the model scale, facing splats only; passes the window depth of the splat pushed back by the depth band, for layer 3 (r).
 out float FrontDepth;
 

@@ -1,4 +1,3 @@
-#version 130
 // House accumulation, vertex stage: the same splat as the visibility pass, with its eye distance and colour for summing into layers 1 (depth) and 2 (colour).
 in vec4 color;
 out float EyeDepth;

@@ -1,5 +1,6 @@
-#version 130
 // House normalisation: divides the sums of layers 1 and 2 by their weight (alpha); writes layer 1 = (eye distance, 0, 0, 1) and layer 2 = (rgb, 1), both 0 where no splat fell.
+layout(location = 0) out vec4 out_color0;
+layout(location = 1) out vec4 out_color1;
 uniform sampler2D DptTex;
 uniform sampler2D ClrTex;
 
@@ -9,10 +10,10 @@ void main() {
     vec4 depthSum = texelFetch(DptTex, texel, 0);
     vec4 colorSum = texelFetch(ClrTex, texel, 0);
     if (depthSum.a <= 0.0) {
-        gl_FragData[0] = vec4(0.0);
-        gl_FragData[1] = vec4(0.0);
+        out_color0 = vec4(0.0);
+        out_color1 = vec4(0.0);
         return;
     }
-    gl_FragData[0] = vec4(depthSum.r / depthSum.a, 0.0, 0.0, 1.0);
-    gl_FragData[1] = vec4(colorSum.rgb / colorSum.a, 1.0);
+    out_color0 = vec4(depthSum.r / depthSum.a, 0.0, 0.0, 1.0);
+    out_color1 = vec4(colorSum.rgb / colorSum.a, 1.0);
 }

@@ -1,6 +1,6 @@
-#version 130
 // House visibility, fragment stage: keeps the disc of the splat and writes layer 0 = (window depth pushed back by the depth band, 1 = covered); blue and alpha are masked.
 // Splat size and depth band are applied in the vertex stage.
+layout(location = 0) out vec4 out_color;
 in float FrontDepth;
 
 void main() {
@@ -8,5 +8,5 @@ void main() {
     if (gl_FragCoord.x >= float(WidthF) || gl_FragCoord.y >= float(HeightF)) discard;
     vec2 offset = gl_PointCoord * 2.0 - 1.0;
     if (dot(offset, offset) > 1.0) discard;
-    gl_FragData[0] = vec4(FrontDepth, 1.0, 0.0, 0.0);
+    out_color = vec4(FrontDepth, 1.0, 0.0, 0.0);
 }
