@@ -16,20 +16,20 @@
 // splats that belong to that surface; pass 3 turns the sums into the finished layer in its
 // slot (the row's draw buffer is replaced by the slot).
 // clang-format off
-//                                      program                  target           buffers   clear clear depth   depth          depth  mask    blend     clamp  own read
+//                                      program                  target           buffers   clear clear depth   depth          depth  mask    blend  own read
 //                                                                                          colour              test           write
-static const PassState VisNearest    = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 1.0f,         DepthNearest,  true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState VisFarthest   = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 0.0f,         DepthFarthest, true,  "rg",   BlendOff, false, OwnReadNone};
-static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true, NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, false, OwnReadNone};
-static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, false, OwnReadNone};
-static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ATT(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, false, OwnReadNone};
-static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ATT(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState VisNearest    = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState VisFarthest   = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 0.0f,         DepthFarthest, true,  "rg",   BlendOff, OwnReadNone};
+static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true, NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
+static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
+static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ATT(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
+static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ATT(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, OwnReadNone};
 // The house's two surfaces at once: its extremes by blending into slot 0 (cleared by hand to
 // what blending with the least and largest value needs), then their sums into slots 2 and 4,
 // with the front-back test into the checks' target (attachment 7). The checker finishes the
 // sums into layers as it reads them (FinishedLayer): one pass fewer.
-static const PassState HouseVis      = {&HouseVisProgram,        TargetCollision, {ATT(0)},                 false, NoDepthClear, DepthOff, false, "rgba", BlendMinMax, false, OwnReadNone};
-static const PassState HouseBlend    = {&HouseBlendProgram,      TargetCollision, {ATT(2), ATT(4), ATT(7)}, true,  NoDepthClear, DepthOff, false, "rgba", BlendAdd,    false, OwnReadNone};
+static const PassState HouseVis      = {&HouseVisProgram,        TargetCollision, {ATT(0)},                 false, NoDepthClear, DepthOff, false, "rgba", BlendMinMax, OwnReadNone};
+static const PassState HouseBlend    = {&HouseBlendProgram,      TargetCollision, {ATT(2), ATT(4), ATT(7)}, true,  NoDepthClear, DepthOff, false, "rgba", BlendAdd, OwnReadNone};
 // clang-format on
 
 // Slot 0 before the extremes are blended in: no depth yet on either side.

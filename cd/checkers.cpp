@@ -12,10 +12,10 @@
 // The two-layer checker adds its red bits and alpha mark to what the house capture left in
 // green and blue (which it cleared first); the peel checker clears the target itself.
 // clang-format off
-//                                    program              target           buffers                 clear  clear depth   depth     depth  mask    blend     clamp  own read
+//                                    program              target           buffers                 clear  clear depth   depth     depth  mask    blend  own read
 //                                                                                                  colour               test      write
-static const PassState Checker     = {&CheckerProgram,     TargetCollision, {GL_COLOR_ATTACHMENT7}, false, NoDepthClear, DepthOff, false, "ra",   BlendOff, false, OwnReadNone};
-static const PassState PeelChecker = {&PeelCheckerProgram, TargetCollision, {GL_COLOR_ATTACHMENT7}, true,  NoDepthClear, DepthOff, false, "rgba", BlendOff, false, OwnReadNone};
+static const PassState Checker     = {&CheckerProgram,     TargetCollision, {GL_COLOR_ATTACHMENT7}, false, NoDepthClear, DepthOff, false, "ra",   BlendOff, OwnReadNone};
+static const PassState PeelChecker = {&PeelCheckerProgram, TargetCollision, {GL_COLOR_ATTACHMENT7}, true,  NoDepthClear, DepthOff, false, "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
 void SetElephantLayerUniforms(int keptFront) {

@@ -125,12 +125,10 @@ static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecor
     return Decided(record, TwoLayerUndecided, StageFull);
 }
 
-// The collision passes draw into float layers, whose values colour clamping would cut.
 static void BeginCollisionPasses() {
     // Errors left by whatever ran before belong to it, not to this test.
     while (glGetError() != GL_NO_ERROR) {
     }
-    SetColorClamping(GL_FALSE);
 }
 
 // What the display expects to find; viewport, draw buffers and depth function it sets itself.
@@ -146,7 +144,6 @@ static void RestoreDisplayState() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     SelectProgram(0);
-    SetColorClamping(GL_TRUE);
 }
 
 // Any GL error during the test means some pass may not have drawn what it should have.

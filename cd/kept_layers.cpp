@@ -10,10 +10,10 @@
 #include "render/render_state.h"
 
 // clang-format off
-//                                program             target           buffers                 clear  clear depth   depth     depth  mask    blend     clamp  own read
+//                                program             target           buffers                 clear  clear depth   depth     depth  mask    blend  own read
 //                                                                                             colour               test      write
-static const PassState Keep    = {&KeepLyrProgram,    TargetKept,      {GL_COLOR_ATTACHMENT0}, false, NoDepthClear, DepthOff, false, "rg",   BlendOff, false, OwnReadNone};
-static const PassState Restore = {&RestoreLyrProgram, TargetCollision, {GL_COLOR_ATTACHMENT3}, false, NoDepthClear, DepthOff, false, "rgba", BlendOff, false, OwnReadNone};
+static const PassState Keep    = {&KeepLyrProgram,    TargetKept,      {GL_COLOR_ATTACHMENT0}, false, NoDepthClear, DepthOff, false, "rg",   BlendOff, OwnReadNone};
+static const PassState Restore = {&RestoreLyrProgram, TargetCollision, {GL_COLOR_ATTACHMENT3}, false, NoDepthClear, DepthOff, false, "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
 // Written only here: which frames KeptTexture holds, and for which texture and elephant data.

@@ -13,22 +13,22 @@
 
 FullTestRecord LastFullTest;
 
-// The six passes of one peel. Visibility keeps the nearest fragment behind the previous layer
-// (red, green: its near side); marks set one bit per depth step behind that side in the
-// integer layer; thickness counts them; back keeps the farthest fragment within the thickness
+// The passes of one peel. Visibility keeps the nearest fragment behind the previous layer
+// (red, green: its near side); marks set one bit per depth step behind that side in the mark
+// layers, MarkTargets layers per pass; thickness counts them; back keeps the farthest fragment within the thickness
 // (blue, alpha of slot 0: the far side); accumulate sums the layer's splats; normalize writes
 // the finished layer into the model's slot (the row's draw buffer is replaced by the slot).
 // clang-format off
-//                                         program                 target                buffers           clear  clear depth   depth          depth  mask    blend         clamp  own read
+//                                         program                 target                buffers           clear  clear depth   depth          depth  mask    blend  own read
 //                                                                                                         colour               test           write
-static const PassState PeelVis          = {&VisFullProgram,        TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
-static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff,     false, OwnReadNone};
-static const PassState PeelMarks        = {&LyrFullProgram,        TargetCollisionCount, {ATT(0)},         true,  NoDepthClear, DepthOff,      false, "rgba", BlendLogicOr, false, OwnReadNone};
-static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision,      {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff,     false, OwnReadNone};
-static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff,     false, OwnReadShared};
-static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd,     false, OwnReadNone};
-static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff,     false, OwnReadNone};
-static const PassState PeelFaces        = {&MeshFullProgram,       TargetCollision,      {ATT(4)},         true,  1.0f,         DepthNearest,  true,  "rgba", BlendOff,     false, OwnReadNone};
+static const PassState PeelVis          = {&VisFullProgram,        TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState PeelMarks        = {&LyrFullProgram,        TargetMarks,          {},               true,  NoDepthClear, DepthOff,      false, "rgba", BlendMax, OwnReadNone};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision,      {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff, OwnReadNone};
+static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff, OwnReadShared};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
+static const PassState PeelFaces        = {&MeshFullProgram,       TargetCollision,      {ATT(4)},         true,  1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the
@@ -38,18 +38,23 @@ static GLenum PeelSlot(int obj, int layer) {
     return layer % 2 == 0 ? ATT(4) : ATT(5);
 }
 
-// The six passes of one peel of obj; the visibility program's uniforms are set by the caller.
+// The passes of one peel of obj; the visibility program's uniforms are set by the caller.
 // Whether the peel found a layer is read later, from its finished slot (PeelChecks).
 static void PeelPasses(const PassState& visibility, int obj, int layer) {
     ApplyPass(visibility);
     const double t1 = TimedDraw(obj);
 
-    ApplyPass(PeelMarks);
-    SetUniformInt("FrontLyr", 0);
-    const double t2 = TimedDraw(obj);
+    double t2 = 0.0;
+    const int markGroups = MarkLayerCount / MarkTargets;
+    for (int group = 0; group < markGroups; ++group) {
+        ApplyPass(WithMarkGroup(PeelMarks, group));
+        SetUniformInt("FrontLyr", 0);
+        SetUniformInt("MarkFirstBit", 4 * MarkTargets * group);
+        t2 += TimedDraw(obj);
+    }
 
     ApplyPass(PeelThickness);
-    SetUniformInt("LayersMap", 7);
+    SetUniformInt("MarkLayers", 7);
     const double t3 = TimedDraw(QuadObject);
 
     // Every splat of the layer reads the near side in red and green of slot 0 while others
@@ -67,7 +72,7 @@ static void PeelPasses(const PassState& visibility, int obj, int layer) {
     SetUniformInt("Accm1", 2);
     SetUniformInt("Accm2", 3);
     const double t6 = TimedDraw(QuadObject);
-    LastFullTest.passes += 6;
+    LastFullTest.passes += 5 + markGroups;
 
     if (LogEnabled && SyncTiming) {
         TimeLog << "full Obj=" << obj << ": " << t1 << " " << t2 << " " << t3 << " " << t4 << " "

@@ -19,17 +19,17 @@
 // HouseFbo, which the collision passes never touch); the merge scales the result to the
 // window.
 // clang-format off
-//                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend     clamp  own read
+//                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend  own read
 //                                                                                      colour               test          write
-static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
-static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
-static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
-static const PassState HHNorm    = {&HHNrmProgram,    TargetHouse,  {ATT(0), ATT(1)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadNone};
-static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff, true,  OwnReadNone};
-static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff, true,  OwnReadNone};
-static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, false, OwnReadNone};
-static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadSameTexel};
-static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, false, OwnReadNone};
+static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
+static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
+static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
+static const PassState HHNorm    = {&HHNrmProgram,    TargetHouse,  {ATT(0), ATT(1)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadNone};
+static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
+static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
+static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
+static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadSameTexel};
+static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
 static void HouseFrontStep() {
@@ -110,7 +110,6 @@ void DisplayFrame() {
     }
     if (OverlayHook != nullptr) OverlayHook();
     glutSwapBuffers();
-    SetColorClamping(GL_TRUE);
     SelectProgram(0);
     if (FrameDoneHook != nullptr) FrameDoneHook();
 }

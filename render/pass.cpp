@@ -6,15 +6,6 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
-// A core profile clamps no vertex or fragment colours (and has no switch for them); only the
-// read clamp exists there.
-void SetColorClamping(GLboolean on) {
-    glClampColor(GL_CLAMP_READ_COLOR, on);
-    if (CoreProfile) return;
-    glClampColor(GL_CLAMP_VERTEX_COLOR, on);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, on);
-}
-
 void DetectContextProfile() {
     GLint mask = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
@@ -22,6 +13,12 @@ void DetectContextProfile() {
     CoreProfile = (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     GlesContext = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+    // A mark pass writes one draw buffer per mark layer; ES promises only four.
+    GLint drawBuffers = 0;
+    GLint attachments = 0;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+    MarkTargets = drawBuffers >= 8 && attachments >= 8 ? 8 : 4;
 }
 
 static bool BarrierIsNv = false;  // only the NV form is offered
@@ -83,7 +80,7 @@ int LayerUnit(const PassState& pass, int layer) {
 }
 
 static bool IsCollisionTarget(PassTarget target) {
-    return target == TargetCollision || target == TargetCollisionCount || target == TargetKept ||
+    return target == TargetCollision || target == TargetMarks || target == TargetKept ||
            target == TargetDecision;
 }
 
@@ -91,22 +88,20 @@ static bool IsCollisionTarget(PassTarget target) {
 struct LayerSet {
     GLuint fbo;
     const GLuint* textures;
-    GLuint decision;  // attachment 7: the checks' target (collision set only)
-    GLuint countFbo;
-    GLuint countTexture;
+    GLuint decision;  // slot 7: the checks' target (collision set only)
     int width;
     int height;
 };
 
 static LayerSet PassLayerSet(const PassState& pass) {
     if (IsCollisionTarget(pass.target)) {
-        return {CollisionFbo,          CollisionTextures,   DecisionTexture,     CollisionCountFbo,
-                CollisionCountTexture, CollisionLayerWidth, CollisionLayerHeight};
+        return {CollisionFbo, CollisionTextures, DecisionTexture, CollisionLayerWidth,
+                CollisionLayerHeight};
     }
-    return {SceneFbo, SceneTextures, 0, CountFbo, CountTexture, LayerWidth, LayerHeight};
+    return {SceneFbo, SceneTextures, 0, LayerWidth, LayerHeight};
 }
 
-// Units 0 to 6 sample the set's float layers and unit 7 its mark layer, so the programs name
+// Units 0 to 6 sample the set's float layers and unit 7 the mark layers, so the programs name
 // a layer by its slot whichever set they draw with.
 static void BindLayerUnits(const LayerSet& set) {
     for (int k = 0; k < 7; ++k) {
@@ -114,35 +109,53 @@ static void BindLayerUnits(const LayerSet& set) {
         glBindTexture(GL_TEXTURE_2D, set.textures[k]);
     }
     glActiveTexture(GL_TEXTURE7);
-    glBindTexture(GL_TEXTURE_2D, set.countTexture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, MarkTexture);
     glActiveTexture(GL_TEXTURE0);
 }
 
-// A layer that the pass only reads is then not attached to the framebuffer it draws into, so
-// reading it is an ordinary read of an earlier draw's result on every GL.
-static void AttachOnlyDrawBuffers(const PassState& pass, const LayerSet& set) {
+static GLuint SlotTexture(const LayerSet& set, GLenum slot) {
+    const int k = static_cast<int>(slot - GL_COLOR_ATTACHMENT0);
+    return k < 7 ? set.textures[k] : set.decision;
+}
+
+// Entry i of the pass's list is attached as attachment i and nothing else is attached, so a
+// layer that the pass only reads is not part of the framebuffer it draws into: reading it is
+// an ordinary read of an earlier draw's result on every GL.
+static void AttachDrawBuffers(const PassState& pass, const LayerSet& set) {
     const int count = DrawBufferCount(pass);
-    for (int k = 0; k < 8; ++k) {
-        const GLenum attachment = GL_COLOR_ATTACHMENT0 + k;
-        bool drawn = false;
-        for (int i = 0; i < count; ++i) drawn = drawn || pass.drawBuffers[i] == attachment;
-        const GLuint texture = k < 7 ? set.textures[k] : set.decision;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, drawn ? texture : 0, 0);
+    for (int i = 0; i < 8; ++i) {
+        const GLuint texture = i < count ? SlotTexture(set, pass.drawBuffers[i]) : 0;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, texture,
+                               0);
     }
 }
 
+static void AttachMarkGroup(int group) {
+    for (int i = 0; i < MarkTargets; ++i) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, MarkTexture, 0,
+                                  group * MarkTargets + i);
+    }
+}
+
+// Attachments 0 to count - 1, in order.
+static void DrawIntoFirst(int count) {
+    GLenum buffers[8];
+    for (int i = 0; i < count; ++i) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+    glDrawBuffers(count, buffers);
+}
+
 static void BindPassTarget(const PassState& pass, const LayerSet& set) {
+    int count = DrawBufferCount(pass);
     switch (pass.target) {
         case TargetScene:
         case TargetCollision:
             glBindFramebuffer(GL_FRAMEBUFFER, set.fbo);
-            AttachOnlyDrawBuffers(pass, set);
-            // A read buffer must be attached too, where the GL counts it for completeness.
-            glReadBuffer(pass.drawBuffers[0]);
+            AttachDrawBuffers(pass, set);
             break;
-        case TargetCount:
-        case TargetCollisionCount:
-            glBindFramebuffer(GL_FRAMEBUFFER, set.countFbo);
+        case TargetMarks:
+            glBindFramebuffer(GL_FRAMEBUFFER, MarkFbo);
+            AttachMarkGroup(pass.markGroup);
+            count = MarkTargets;
             break;
         case TargetKept:
             glBindFramebuffer(GL_FRAMEBUFFER, KeptFbo);
@@ -158,8 +171,10 @@ static void BindPassTarget(const PassState& pass, const LayerSet& set) {
             glViewport(0, 0, WindowWidth, WindowHeight);
             return;
     }
+    // A read buffer must be attached too, where the GL counts it for completeness.
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, set.width, set.height);
-    glDrawBuffers(DrawBufferCount(pass), pass.drawBuffers);
+    DrawIntoFirst(count);
 }
 
 // The draw buffers (float layers of the set) as they are now, copied to CopyFbo before the
@@ -170,13 +185,17 @@ static void CopyDrawBuffers(const PassState& pass, const LayerSet& set) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, set.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CopyFbo);
     for (int i = 0; i < DrawBufferCount(pass) && i < 2; ++i) {
-        glReadBuffer(pass.drawBuffers[i]);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0 + i);
+        // Entry i is attachment i of the pass's framebuffer; a blit writes every draw buffer,
+        // so only copy i's is listed, at its own place.
+        const GLenum only[2] = {i == 0 ? GLenum(GL_COLOR_ATTACHMENT0) : GLenum(GL_NONE),
+                                i == 1 ? GLenum(GL_COLOR_ATTACHMENT1) : GLenum(GL_NONE)};
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + i);
+        glDrawBuffers(2, only);
         glBlitFramebuffer(0, 0, set.width, set.height, 0, 0, set.width, set.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, set.fbo);
-    glReadBuffer(pass.drawBuffers[0]);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
 // Clears write through the masks, so every channel is opened for them first.
@@ -185,14 +204,8 @@ static void ClearPassBuffers(const PassState& pass) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     if (pass.clearColor) {
-        if (pass.target == TargetCount || pass.target == TargetCollisionCount) {
-            // An integer layer is cleared by value: the float clear colour would be undefined.
-            const GLuint zero[4] = {0, 0, 0, 0};
-            glClearBufferuiv(GL_COLOR, 0, zero);
-        } else {
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            bits |= GL_COLOR_BUFFER_BIT;
-        }
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
     }
     if (pass.clearDepth != NoDepthClear) {
         glClearDepth(pass.clearDepth);
@@ -242,17 +255,18 @@ void ApplyPass(const PassState& pass) {
     } else if (pass.blend == BlendMinMax) {
         glEnable(GL_BLEND);
         glBlendEquationSeparate(GL_MIN, GL_MAX);
+    } else if (pass.blend == BlendMax) {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_MAX);
     } else {
         glDisable(GL_BLEND);
     }
-    if (pass.blend == BlendLogicOr) {
-        glEnable(GL_COLOR_LOGIC_OP);
-        glLogicOp(GL_OR);
-    } else {
-        glDisable(GL_COLOR_LOGIC_OP);
-    }
-    SetColorClamping(pass.clampColor ? GL_TRUE : GL_FALSE);
     if (pass.ownRead == OwnReadSameTexel && !ReadsCopies(pass)) TextureBarrier();
+}
+
+PassState WithMarkGroup(PassState pass, int group) {
+    pass.markGroup = group;
+    return pass;
 }
 
 PassState WithDrawBuffer(PassState pass, GLenum attachment) {

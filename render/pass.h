@@ -9,12 +9,11 @@
 #include <GL/glew.h>
 
 enum PassTarget {
-    TargetScene,           // SceneFbo: the display's seven float layers and depth buffer
-    TargetCount,           // CountFbo: the display's unsigned-integer mark layer
-    TargetCollision,       // CollisionFbo: the collision passes' float layers and depth buffer,
-                           // and DecisionTexture as attachment 7
-    TargetCollisionCount,  // CollisionCountFbo: their mark layer
-    TargetKept,            // KeptFbo: a kept elephant layer, which the caller attaches
+    TargetScene,      // SceneFbo: the display's seven float layers and depth buffer
+    TargetCollision,  // CollisionFbo: the collision passes' float layers (slots 0 to 6) and
+                      // depth buffer, and DecisionTexture as slot 7
+    TargetMarks,      // MarkFbo: MarkTargets layers of MarkTexture, from markGroup on
+    TargetKept,       // KeptFbo: a kept elephant layer, which the caller attaches
     TargetDecision,        // DecisionFbo: the checking passes' findings
     TargetHouse,           // HouseFbo: the house's kept layers
     TargetWindow           // the window's back buffer
@@ -30,7 +29,7 @@ enum PassBlend {
     BlendOff,
     BlendAdd,     // GL_ONE, GL_ONE: sums of the splats
     BlendMinMax,  // red, green, blue keep the least value drawn, alpha the largest
-    BlendLogicOr  // integer marks merged by bitwise OR
+    BlendMax      // every channel keeps the largest value drawn: marks of 0 or 1 merge as an OR
 };
 
 // How a pass reads the layers it draws into. The GL defines such a read only for the texel the
@@ -48,23 +47,26 @@ constexpr float NoDepthClear = -1.0f;
 struct PassState {
     const GLuint* program;  // handle of the program; ApplyPass makes it current
     PassTarget target;      //
-    GLenum drawBuffers[3];  // colour attachments drawn into (unused entries 0); window: none
+    // The slots drawn into, named GL_COLOR_ATTACHMENT0 + slot (unused entries 0; window and
+    // marks: none). Output i of the program goes to entry i: ApplyPass attaches the slot of
+    // entry i as attachment i, the only order OpenGL ES accepts.
+    GLenum drawBuffers[3];
     bool clearColor;        // zero every draw buffer first
     float clearDepth;       // clear depth to this first, or NoDepthClear
     PassDepth depth;        //
     bool depthWrite;        //
     const char* colorMask;  // channels written: some of "rgba" in order, "" for none
     PassBlend blend;        //
-    bool clampColor;        // colour clamping of vertex, fragment and read colours
     PassOwnRead ownRead;    //
+    int markGroup = 0;      // TargetMarks: layers markGroup * MarkTargets on are drawn into
 };
 
 // Makes the pass's program current, limits a collision pass to CollisionScissor while
 // CollisionScissorOn (clears included), binds its target with the viewport of that target
 // (LayerWidth x LayerHeight, the collision layer size for the collision targets, the window's
-// size for the window), puts the float layers and the mark layer of the target's set on units
-// 0 to 7, attaches only its draw buffers, copies the layers it must not read in place, clears
-// and sets every state of the row.
+// size for the window), puts the float layers of the target's set on units 0 to 6 and the
+// mark layers on unit 7, attaches only its draw buffers, copies the layers it must not read in
+// place, clears and sets every state of the row.
 void ApplyPass(const PassState& pass);
 
 // The texture unit on which the pass reads layer k: k itself, or the unit of the copy that
@@ -76,9 +78,9 @@ void DetectTextureBarrier();
 
 // The pass with a different single draw buffer: for passes whose slot depends on the call.
 PassState WithDrawBuffer(PassState pass, GLenum attachment);
+// A mark pass drawing into the given group of mark layers.
+PassState WithMarkGroup(PassState pass, int group);
 
-// Colour clamping of read colours, and in a full (non-core) context of vertex and fragment
-// colours too.
-void SetColorClamping(GLboolean on);
-// Reads from the context whether it is a core profile (CoreProfile).
+// Reads from the context whether it is a core profile (CoreProfile), OpenGL ES (GlesContext)
+// and how many mark layers a pass can draw into (MarkTargets).
 void DetectContextProfile();

@@ -113,7 +113,8 @@ static std::string ShaderText(GLenum stage, const char* source) {
     if (common == nullptr)
         std::fprintf(stderr, "%s: missing or empty shader file (%s)\n", commonPath.c_str(),
                      TextFileProblem(commonPath).c_str());
-    std::string text = JoinShaderSource(source, common != nullptr ? common : "", GlesContext);
+    std::string text = JoinShaderSource(source, common != nullptr ? common : "", GlesContext,
+                                        "#define MARK_TARGETS " + std::to_string(MarkTargets));
     delete[] common;
     return text;
 }

@@ -28,8 +28,9 @@ float CollisionElephModel[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 GLuint CollisionFbo = 0;
 GLuint CollisionTextures[7] = {};
 GLuint CollisionDepthBuffer = 0;
-GLuint CollisionCountFbo = 0;
-GLuint CollisionCountTexture = 0;
+int MarkTargets = 8;
+GLuint MarkFbo = 0;
+GLuint MarkTexture = 0;
 GLuint DecisionFbo = 0;
 GLuint DecisionTexture = 0;
 GLuint KeptFbo = 0;
@@ -77,8 +78,6 @@ bool HouseLayersKept = false;
 bool HouseCacheOn = LAYERCD_HOUSE_CACHE != 0;
 GLuint SceneTextures[7] = {0, 0, 0, 0, 0, 0, 0};
 GLuint SceneDepthBuffer = 0;
-GLuint CountFbo = 0;
-GLuint CountTexture = 0;
 GLuint CopyFbo = 0;
 GLuint CopyTextures[2] = {0, 0};
 

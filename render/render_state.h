@@ -2,7 +2,7 @@
 // pass draws with, and what the display shows. Write rules, one per group:
 // - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
 // - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
-// - TextureBarrierOffered, CoreProfile, GlesContext: InitScene, from the context (tests clear the first to
+// - TextureBarrierOffered, CoreProfile, GlesContext, MarkTargets: InitScene, from the context (tests clear the first to
 //   take the copy path).
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
 // - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... HouseTextures: CreateRenderTargets.
@@ -43,7 +43,7 @@ extern std::string ShaderDataDir;
 extern int WindowWidth;
 extern int WindowHeight;
 
-// The layers keep this size whatever the window does: every pass into SceneFbo or CountFbo
+// The layers keep this size whatever the window does: every pass into SceneFbo
 // draws at it and the collision programs turn pixels into rays with it, so the collision
 // answer is the same at every window size. Only the merge onto the window uses the window's.
 extern int LayerWidth;
@@ -135,20 +135,25 @@ extern GLuint QuadVbo;
 extern GLuint SceneFbo;
 extern GLuint SceneTextures[7];
 extern GLuint SceneDepthBuffer;
-extern GLuint CountFbo;
-extern GLuint CountTexture;
-// The collision passes' layers (seven float layers with a depth buffer, and the mark layer),
-// of the collision layer size. With the view camera they are SceneFbo's and CountFbo's.
+// The collision passes' layers (seven float layers with a depth buffer), of the collision layer
+// size. With the view camera they are SceneFbo's.
 extern GLuint CollisionFbo;
 extern GLuint CollisionTextures[7];
 extern GLuint CollisionDepthBuffer;
-extern GLuint CollisionCountFbo;
-extern GLuint CollisionCountTexture;
+// The full test's marks of one peel: MarkBits bits per pixel, one per depth step behind the
+// layer's near side, each a channel of an RGBA8 layer of MarkTexture (a 2-D array of the
+// collision layer size, sampled on unit 7). A mark pass draws into MarkTargets layers at once
+// through MarkFbo (the context's draw buffers allow 8, or at least 4 on ES).
+constexpr int MarkBits = 128;
+constexpr int MarkLayerCount = MarkBits / 4;
+extern int MarkTargets;
+extern GLuint MarkFbo;
+extern GLuint MarkTexture;
 // The findings of the collision test's checking passes, as bits per pixel (RGBA8, the collision
 // layer size), which the test reads back in one go: DecisionTexture in DecisionFbo.
 extern GLuint DecisionFbo;
 extern GLuint DecisionTexture;
-// The elephant's kept capture layers under the fitted camera (RG16, two per animation frame:
+// The elephant's kept capture layers under the fitted camera (RG16UI, two per animation frame:
 // layer 2 * (frame - 1) the front, the next the back), drawn into through KeptFbo and sampled
 // on unit KeptUnit. Empty with the view camera.
 constexpr int KeptUnit = 12;

@@ -45,7 +45,8 @@ std::string ShaderPrecision(bool es) {
            "precision highp usampler2DArray;\n";
 }
 
-std::string JoinShaderSource(const std::string& file, const std::string& common, bool es) {
+std::string JoinShaderSource(const std::string& file, const std::string& common, bool es,
+                             const std::string& defines) {
     // The file's header runs to its last #version or #extension line before any code; only blank lines
     // and line comments may lie between them. The version comes first, and precision
     // statements (which are code) only after every #extension line.
@@ -72,6 +73,8 @@ std::string JoinShaderSource(const std::string& file, const std::string& common,
     joined += header;
     if (!joined.empty() && joined.back() != '\n') joined += '\n';
     joined += ShaderPrecision(es);
+    joined += defines;
+    if (!defines.empty() && defines.back() != '\n') joined += '\n';
     // From GLSL 3.30 on, "#line N" names the line that follows it.
     joined += "#line 1 1\n";
     joined += common;

@@ -18,7 +18,9 @@ std::string ShaderVersionLine(bool es);
 std::string ShaderPrecision(bool es);
 
 // The version line, the file's leading #extension lines (which must precede all code), the
-// precision statements, the common source, then the rest of the file. #line directives keep
+// precision statements, the defines (what the context decides, as "#define" lines), the
+// common source, then the rest of the file. #line directives keep
 // the driver's line numbers those of each file: source string 0 is the shader file, 1 the
 // common source.
-std::string JoinShaderSource(const std::string& file, const std::string& common, bool es);
+std::string JoinShaderSource(const std::string& file, const std::string& common, bool es,
+                             const std::string& defines = "");

@@ -40,9 +40,8 @@ static void CreateFloatLayer(GLuint texture, int unit, GLenum attachment, int wi
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
 }
 
-// Seven float layers on units 0 to 6 with a depth buffer, and the mark layer on unit 7.
-static void CreateLayerSet(int width, int height, GLuint* fbo, GLuint textures[7], GLuint* depth,
-                           GLuint* countFbo, GLuint* countTexture) {
+// Seven float layers on units 0 to 6 with a depth buffer.
+static void CreateLayerSet(int width, int height, GLuint* fbo, GLuint textures[7], GLuint* depth) {
     glGenFramebuffers(1, fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
     glGenTextures(7, textures);
@@ -53,16 +52,24 @@ static void CreateLayerSet(int width, int height, GLuint* fbo, GLuint textures[7
     glBindRenderbuffer(GL_RENDERBUFFER, *depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+}
 
-    glGenFramebuffers(1, countFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, *countFbo);
-    glGenTextures(1, countTexture);
+// The mark layers of the collision set, on unit 7. Unsigned normalised channels of 0 or 1
+// merge exactly by GL_MAX blending, which every GL and ES 3.0 has (integer layers have no
+// blending and ES no logic operation).
+static void CreateMarkLayers(int width, int height) {
+    glGenFramebuffers(1, &MarkFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, MarkFbo);
+    glGenTextures(1, &MarkTexture);
     glActiveTexture(GL_TEXTURE7);
-    glBindTexture(GL_TEXTURE_2D, *countTexture);
-    SetLayerSampling();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
-                 nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *countTexture, 0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, MarkTexture);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, MarkLayerCount, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    for (int i = 0; i < MarkTargets; ++i) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, MarkTexture, 0, i);
+    }
 }
 
 // Two compact layers per animation frame, of the collision layer size.
@@ -73,8 +80,9 @@ static void CreateKeptLayers() {
     glBindTexture(GL_TEXTURE_2D_ARRAY, KeptTexture);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG16, CollisionLayerWidth, CollisionLayerHeight, 2 * 48,
-                 0, GL_RG, GL_UNSIGNED_SHORT, nullptr);
+    // 16-bit unsigned integers: ES can draw into them (it has no 16-bit normalised format).
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RG16UI, CollisionLayerWidth, CollisionLayerHeight,
+                 2 * 48, 0, GL_RG_INTEGER, GL_UNSIGNED_SHORT, nullptr);
 }
 
 // Bits are read back exactly: an 8-bit unsigned layer, which every GL can draw into and read.
@@ -93,19 +101,18 @@ static void CreateDecisionTarget() {
 void CreateRenderTargets() {
     if (CollisionCameraFitted) {
         CreateLayerSet(CollisionLayerWidth, CollisionLayerHeight, &CollisionFbo, CollisionTextures,
-                       &CollisionDepthBuffer, &CollisionCountFbo, &CollisionCountTexture);
+                       &CollisionDepthBuffer);
         CreateKeptLayers();
     }
-    // Created last, so units 0 to 7 hold the display's layers until a collision pass.
-    CreateLayerSet(LayerWidth, LayerHeight, &SceneFbo, SceneTextures, &SceneDepthBuffer, &CountFbo,
-                   &CountTexture);
+    // Created after the collision set, so units 0 to 6 hold the display's layers until a
+    // collision pass.
+    CreateLayerSet(LayerWidth, LayerHeight, &SceneFbo, SceneTextures, &SceneDepthBuffer);
     if (!CollisionCameraFitted) {
         CollisionFbo = SceneFbo;
         for (int k = 0; k < 7; ++k) CollisionTextures[k] = SceneTextures[k];
         CollisionDepthBuffer = SceneDepthBuffer;
-        CollisionCountFbo = CountFbo;
-        CollisionCountTexture = CountTexture;
     }
+    CreateMarkLayers(CollisionLayerWidth, CollisionLayerHeight);
 
     glGenFramebuffers(1, &HouseFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
@@ -135,10 +142,9 @@ std::vector<std::string> IncompleteRenderTargets() {
     const struct {
         const char* name;
         GLuint fbo;
-    } targets[] = {{"SceneFbo", SceneFbo},         {"CountFbo", CountFbo},
-                   {"CollisionFbo", CollisionFbo}, {"CollisionCountFbo", CollisionCountFbo},
-                   {"HouseFbo", HouseFbo},         {"CopyFbo", CopyFbo},
-                   {"DecisionFbo", DecisionFbo}};
+    } targets[] = {{"SceneFbo", SceneFbo}, {"CollisionFbo", CollisionFbo},
+                   {"MarkFbo", MarkFbo},   {"HouseFbo", HouseFbo},
+                   {"CopyFbo", CopyFbo},   {"DecisionFbo", DecisionFbo}};
     for (const auto& target : targets) {
         if (!Complete(target.fbo)) incomplete.push_back(target.name);
     }

@@ -56,7 +56,7 @@ CollisionPose Apply(const RefPose& pose) {
 
 // The unit: the house's points once through the capture's visibility program, waited for.
 // clang-format off
-const PassState HouseVisibility = {&VisFrontProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, false, 1.0f, DepthNearest, true, "rg", BlendOff, false, OwnReadNone};
+const PassState HouseVisibility = {&VisFrontProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, false, 1.0f, DepthNearest, true, "rg", BlendOff, OwnReadNone};
 // clang-format on
 
 // The unit draws through the display's camera at the layer size, as a plain house draw of

@@ -45,7 +45,7 @@ double Seconds() {
 
 // The unit: one draw of the house's points with the front-pass program and its state.
 // clang-format off
-const PassState HouseFront = {&HHVisProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, true, 1.0f, DepthNearest, true, "rg", BlendOff, true, OwnReadNone};
+const PassState HouseFront = {&HHVisProgram, TargetScene, {GL_COLOR_ATTACHMENT0}, true, 1.0f, DepthNearest, true, "rg", BlendOff, OwnReadNone};
 // clang-format on
 
 double PlainHouseDrawMs() {

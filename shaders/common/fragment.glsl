@@ -8,11 +8,12 @@
 //   g     1 covered, 0 empty;
 //   a     >= 1.5 marks "inside the other model", else the slab's mean facing
 //         (-1 = towards the eye).
-// The counting layer (RGBA32UI) holds 128 bits per pixel, bit i = a fragment lies
-// i * MARK_STEP to (i + 1) * MARK_STEP behind the layer's near side.
+// The mark layers (RGBA8, one bit per channel, four per layer) hold MARK_BITS bits per pixel,
+// bit i = a fragment lies i * MARK_STEP to (i + 1) * MARK_STEP behind the layer's near side.
 
 const float DEPTH_RANGE = 256.0;  // gl_FragDepth = ray distance / DEPTH_RANGE
-const float MARK_STEP = 0.025;    // world units of depth per bit of the counting layer
+const float MARK_STEP = 0.025;    // world units of depth per bit of the mark layers
+const int MARK_BITS = 128;
 
 // Depth tolerance in world units, the one setting for every check that asks whether two
 // surfaces touch.
@@ -75,14 +76,16 @@ bool LayersOverlap(vec4 house, vec4 eleph, bool elephantInFront) {
     return !(max(house.r, house.b) < min(eleph.r, eleph.b) - ratio);
 }
 
-// The elephant's capture layers as the fitted camera keeps them per animation frame (RG16:
-// both depths as shares of the ray distances [KeepNear, KeepNear + KeepSpan], 0 for an empty
+// The elephant's capture layers as the fitted camera keeps them per animation frame (RG16UI:
+// both depths as 65535ths of the ray distances [KeepNear, KeepNear + KeepSpan], 0 for an empty
 // pixel), back in the layer encoding: r = b = depth, g = 1 where covered, a = 0.
 uniform float KeepNear;
 uniform float KeepSpan;
-vec4 KeptCaptureLayer(vec2 kept) {
-    if (kept.r <= 0.0) return vec4(0.0);
-    return vec4(KeepNear + kept.r * KeepSpan, 1.0, KeepNear + kept.g * KeepSpan, 0.0);
+const float KEPT_STEPS = 65535.0;
+vec4 KeptCaptureLayer(uvec2 kept) {
+    if (kept.r == 0u) return vec4(0.0);
+    vec2 share = vec2(kept) / KEPT_STEPS;
+    return vec4(KeepNear + share.r * KeepSpan, 1.0, KeepNear + share.g * KeepSpan, 0.0);
 }
 
 // The elephant's two capture layers of this test: read from the kept ones (KeptFront >= 0:
@@ -90,7 +93,7 @@ vec4 KeptCaptureLayer(vec2 kept) {
 // slots they were drawn into (ElephFront: its farthest surface, ElephBack: its nearest).
 uniform sampler2D ElephFront;
 uniform sampler2D ElephBack;
-uniform sampler2DArray Kept;
+uniform usampler2DArray Kept;
 uniform int KeptFront;
 vec4 ElephantLayer(bool front, ivec2 pixel) {
     if (KeptFront >= 0) {

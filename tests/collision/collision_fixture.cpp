@@ -88,12 +88,10 @@ CollisionTestRecord TestCurrentPose() {
 }
 
 void BeginCollisionState() {
-    SetColorClamping(GL_FALSE);
     PrepareCollisionCamera(CurrentElephPose());
 }
 
 void EndCollisionState() {
-    SetColorClamping(GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

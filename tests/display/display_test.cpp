@@ -110,7 +110,7 @@ Frame DrawFrame(bool collided) {
 // the splats must fill.
 std::vector<bool> MeshSilhouette() {
     // clang-format off
-    static const PassState mesh = {&ElephMeshProgram, TargetScene, {GL_COLOR_ATTACHMENT6}, true, 1.0f, DepthNearest, true, "rgba", BlendOff, true, OwnReadNone};
+    static const PassState mesh = {&ElephMeshProgram, TargetScene, {GL_COLOR_ATTACHMENT6}, true, 1.0f, DepthNearest, true, "rgba", BlendOff, OwnReadNone};
     // clang-format on
     ApplyPass(mesh);
     BindElephWithModel();
@@ -303,11 +303,7 @@ TEST_F(DisplayTest, CollisionTintChangesOnlyTheElephant) {
 }
 
 TEST_F(DisplayTest, RedisplayDrawsTheSamePicture) {
-    // The first frame of the process runs its house front pass with the GL's default
-    // clamping, every later one with clamping on: both must give the same picture.
-    glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
-    glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FIXED_ONLY);
-    glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
+    // The second frame takes the house from its kept layers: the picture must not change.
     DisplayFrame();
     const std::vector<unsigned char> first = ReadWindowPixels(GL_BACK, W, H);
     DisplayFrame();
@@ -333,7 +329,7 @@ TEST_F(DisplayTest, LastAnimationFrameChangesOnlyTheElephant) {
     EXPECT_EQ(changedElsewhere, 0);
 }
 
-TEST_F(DisplayTest, FrameEndsWithWindowBoundAndClampingOn) {
+TEST_F(DisplayTest, FrameEndsWithWindowBound) {
     DisplayFrame();
     GLint value = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
@@ -343,10 +339,6 @@ TEST_F(DisplayTest, FrameEndsWithWindowBoundAndClampingOn) {
     EXPECT_EQ(ActiveProgram, 0u);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    glGetIntegerv(GL_CLAMP_FRAGMENT_COLOR, &value);
-    EXPECT_EQ(value, GL_TRUE);
-    glGetIntegerv(GL_CLAMP_READ_COLOR, &value);
-    EXPECT_EQ(value, GL_TRUE);
 }
 
 TEST_F(DisplayTest, ResizeMovesViewportButKeepsLayers) {

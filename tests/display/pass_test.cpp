@@ -24,8 +24,8 @@ GLuint AttachedTexture(int k) {
 }
 
 PassState Row(GLenum first, GLenum second, PassOwnRead ownRead) {
-    return {&HHNrmProgram, TargetScene, {first, second}, false, NoDepthClear, DepthOff,
-            true,          "rgba",      BlendOff,        false, ownRead};
+    return {&HHNrmProgram, TargetScene, {first, second}, false,  NoDepthClear,
+            DepthOff,      true,        "rgba",          BlendOff, ownRead};
 }
 
 TEST(ApplyPass, AttachesOnlyTheDrawBuffersAtTheLayerSize) {
@@ -33,8 +33,11 @@ TEST(ApplyPass, AttachesOnlyTheDrawBuffersAtTheLayerSize) {
     ApplyPass(Row(ATT(1), ATT(4), OwnReadNone));
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int k = 0; k < 7; ++k) {
-        EXPECT_EQ(AttachedTexture(k), k == 1 || k == 4 ? SceneTextures[k] : 0u) << "layer " << k;
+    // Entry i of the list is attachment i (ES accepts no other order); nothing else stays
+    // attached, so no layer the pass reads is part of its framebuffer.
+    for (int i = 0; i < 8; ++i) {
+        const GLuint expected = i == 0 ? SceneTextures[1] : (i == 1 ? SceneTextures[4] : 0u);
+        EXPECT_EQ(AttachedTexture(i), expected) << "attachment " << i;
     }
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     ReshapeWindow(1024, 1024);

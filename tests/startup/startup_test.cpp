@@ -11,6 +11,7 @@
 #include "model/model_state.h"
 #include "render/programs.h"
 #include "render/render_state.h"
+#include "render/targets.h"
 
 namespace {
 
@@ -141,19 +142,16 @@ TEST_F(StartupTest, ActiveProgramFollowsEverySelection) {
     EXPECT_EQ(CurrentProgram(), 0);
 }
 
-TEST_F(StartupTest, RenderTargetsAreSevenFloatLayersAndOneCounter) {
-    for (int k = 0; k < 8; ++k) {
-        glActiveTexture(GL_TEXTURE0 + k);
-        glBindTexture(GL_TEXTURE_2D, k < 7 ? SceneTextures[k] : CountTexture);
+// World depths need full floats; every framebuffer a pass can bind must be drawable.
+TEST_F(StartupTest, RenderTargetsAreFloatLayersAndAllComplete) {
+    for (int k = 0; k < 7; ++k) {
+        glBindTexture(GL_TEXTURE_2D, SceneTextures[k]);
         GLint format = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        EXPECT_EQ(format, k < 7 ? GL_RGBA32F : GL_RGBA32UI) << "unit " << k;
+        EXPECT_EQ(format, GL_RGBA32F) << "slot " << k;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo);
-    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    glBindFramebuffer(GL_FRAMEBUFFER, CountFbo);
-    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_TRUE(IncompleteRenderTargets().empty());
 }
 
 TEST_F(StartupTest, ReshapeChangesSizeAndViewportOnly) {
@@ -168,9 +166,9 @@ TEST_F(StartupTest, ReshapeChangesSizeAndViewportOnly) {
     EXPECT_EQ(viewport[3], 512);
     ExpectSizeUniforms(1024, 1024);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ProjectionMatrix[i], projection[i]);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 7; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
-        glBindTexture(GL_TEXTURE_2D, k < 7 ? SceneTextures[k] : CountTexture);
+        glBindTexture(GL_TEXTURE_2D, SceneTextures[k]);
         GLint width = 0;
         GLint height = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);

@@ -1,5 +1,5 @@
 // A kept capture layer (KeepLyrSh.frag) back in the layer format, for whoever wants to look at
-// one: depths from their shares, g = 1 and a = 0 where covered, 0 where the kept pixel is empty.
+// one: depths from their steps, g = 1 and a = 0 where covered, 0 where the kept pixel is empty.
 layout(location = 0) out vec4 out_color;
 uniform int KeptLayer;
 
