@@ -9,7 +9,6 @@
 
 #include "app/exact_worker.h"
 #include "cd/dispatch.h"
-#include "render/programs.h"
 #include "render/render_state.h"
 #include "render/text.h"
 

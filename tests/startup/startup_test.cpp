@@ -11,6 +11,7 @@
 #include "model/model_state.h"
 #include "render/programs.h"
 #include "render/render_state.h"
+#include "render/text.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ const NamedProgram AllPrograms[] = {
     {"RestoreLyr", &RestoreLyrProgram},
     {"VisMesh", &VisMeshProgram},
     {"MeshFull", &MeshFullProgram},
+    {"Text", &TextProgram},
 };
 
 GLuint* const SizedPrograms[13] = {

@@ -2,12 +2,15 @@
 """Writes render/font_9x15.cpp: the glyphs of printable ASCII (32..126) of the X11 misc-fixed
 9x15 font, the font freeglut's GLUT_BITMAP_9_BY_15 is made from, read from its PCF file.
 
-    tools/font/make_font.py [/usr/share/fonts/X11/misc/9x15.pcf.gz] [render/font_9x15.cpp]
+    tools/font/make_font.py [--check] [/usr/share/fonts/X11/misc/9x15.pcf.gz] [render/font_9x15.cpp]
 
-The PCF file comes with Debian's xfonts-base. Only the standard library is used: the reader
+With --check it writes nothing and exits 1 when the file differs from what it would write (77,
+the tests' skip code, when the font is not installed). The PCF file comes with Debian's
+xfonts-base. Only the standard library is used: the reader
 below knows just the tables this needs (accelerators, metrics, bitmaps, encodings).
 """
 import gzip
+import os
 import struct
 import sys
 
@@ -58,8 +61,14 @@ def read_metrics(table, compressed):
 
 
 def main():
-    source = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/fonts/X11/misc/9x15.pcf.gz"
-    target = sys.argv[2] if len(sys.argv) > 2 else "render/font_9x15.cpp"
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    source = args[0] if len(args) > 0 else "/usr/share/fonts/X11/misc/9x15.pcf.gz"
+    target = args[1] if len(args) > 1 else "render/font_9x15.cpp"
+    if check and not os.path.exists(source):
+        print(f"{source}: not installed (Debian package xfonts-base)")
+        sys.exit(77)
     data = gzip.open(source).read() if source.endswith(".gz") else open(source, "rb").read()
     tables = read_tables(data)
 
@@ -117,8 +126,14 @@ def main():
         shown = {" ": "space", "\\": "backslash"}.get(chr(code), chr(code))
         out.append("    {" + ",".join(f"0x{r:03x}" for r in rows) + "},  // " + shown)
     out += ["};", "// clang-format on", ""]
+    text = "\n".join(out)
+    if check:
+        with open(target) as f:
+            same = f.read() == text
+        print(f"{target}: {'is what' if same else 'differs from what'} {sys.argv[0]} makes of {source}")
+        sys.exit(0 if same else 1)
     with open(target, "w") as f:
-        f.write("\n".join(out))
+        f.write(text)
 
 
 if __name__ == "__main__":
