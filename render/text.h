@@ -20,5 +20,6 @@ constexpr int TextUnit = 14;
 // the cell lie below it), and each next character lies one FontCellWidth to the right.
 // Characters outside printable ASCII leave their cell blank. Depth test, blending and
 // scissor are off for the draw; afterwards program 0 is current, no vertex array is bound,
-// unit 0 is the active texture unit, and only TextUnit holds the font texture.
+// unit 0 is the active texture unit, and only TextUnit holds the font texture. A text without
+// ink (empty, blanks) draws nothing and changes no state.
 void DrawWindowText(const std::string& text, int x, int baseline, const float rgb[3]);

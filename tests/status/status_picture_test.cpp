@@ -31,6 +31,9 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
+// Whether the run asked for a core profile ("--core"; main.cpp).
+extern bool CoreRun;
+
 namespace {
 
 // The small hall (y up): floor at y = -19.95, far wall at z = 104, a column at x = -157.5,
@@ -373,7 +376,11 @@ bool InRedrawnCell(const std::string& text, int wx, int wy) {
 }
 
 TEST(StatusLineDrawing, EqualsTheBitmapFontOfTheFixedPipeline) {
-    if (CoreProfile) GTEST_SKIP() << "a core profile has no bitmaps to compare with";
+    if (CoreRun) GTEST_SKIP() << "a core profile has no bitmaps to compare with";
+    // The run without "--core" is the one place the comparison is made: it must not pass by
+    // skipping when the fixture hands out another kind of context.
+    ASSERT_FALSE(CoreProfile) << "the comparison with freeglut's bitmaps needs a compatibility "
+                                 "context";
     PlaceContactPose();
     for (const LineCase& line : LineCases()) {
         SCOPED_TRACE(line.name);
