@@ -9,8 +9,8 @@
 
 #include "app/exact_worker.h"
 #include "cd/dispatch.h"
-#include "render/programs.h"
 #include "render/render_state.h"
+#include "render/text.h"
 
 bool StatusLineOn = true;
 
@@ -69,28 +69,16 @@ std::string StatusText(const StatusFigures& f) {
 
 void DrawStatusLine(const StatusFigures& figures) {
     const std::string text = StatusText(figures);
-    const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.c_str());
-    // Bitmaps go through the fixed pipeline: no program, no depth, no blending, no logic op.
-    SelectProgram(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_COLOR_LOGIC_OP);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const int x = 8;
-    const int y = WindowHeight - 20;
+    const int baseline = WindowHeight - 20;
     // A dark shadow one pixel down and right keeps the line readable over any part of the
-    // scene. The raster colour is taken when the raster position is set.
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glWindowPos2i(x + 1, y - 1);
-    glutBitmapString(GLUT_BITMAP_9_BY_15, chars);
-    if (StatusDisagrees(figures) || (figures.gpuTested && figures.gpuError)) {
-        glColor3f(1.0f, 0.55f, 0.0f);
-    } else {
-        glColor3f(1.0f, 1.0f, 1.0f);
-    }
-    glWindowPos2i(x, y);
-    glutBitmapString(GLUT_BITMAP_9_BY_15, chars);
+    // scene; the text is drawn over it.
+    static const float shadow[3] = {0.0f, 0.0f, 0.0f};
+    static const float warning[3] = {1.0f, 0.55f, 0.0f};
+    static const float plain[3] = {1.0f, 1.0f, 1.0f};
+    const bool warn = StatusDisagrees(figures) || (figures.gpuTested && figures.gpuError);
+    DrawWindowText(text, x + 1, baseline - 1, shadow);
+    DrawWindowText(text, x, baseline, warn ? warning : plain);
 }
 
 // The line's figures between frames: written by the key handlers (through NoteCollisionTest

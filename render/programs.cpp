@@ -14,6 +14,7 @@
 #include "model/model_state.h"
 #include "render/render_state.h"
 #include "render/shader_source.h"
+#include "render/text.h"
 
 void SelectProgram(GLuint program) {
     ActiveProgram = program;
@@ -205,6 +206,7 @@ void BuildPrograms() {
     LoadProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
     LoadProgram("VisMesh", "CD/front/", &VisMeshProgram);
     LoadProgram("MeshFull", "CD/full/", &MeshFullProgram);
+    LoadProgram("Text", "Render/", &TextProgram);
 }
 
 void SetRatioUniform() {

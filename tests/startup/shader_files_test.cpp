@@ -22,6 +22,7 @@
 #include "model/model_state.h"
 #include "render/programs.h"
 #include "render/render_state.h"
+#include "render/text.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +97,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
         &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
-        &VisMeshProgram,        &MeshFullProgram};
+        &VisMeshProgram,        &MeshFullProgram,     &TextProgram};
     constexpr size_t programCount = std::size(handles);
     GLuint saved[programCount];
     for (size_t i = 0; i < programCount; ++i) saved[i] = *handles[i];
@@ -143,7 +144,8 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"CD/front/", "KeepLyr"},
                                 {"CD/front/", "RestoreLyr"},
                                 {"CD/front/", "VisMesh"},
-                                {"CD/full/", "MeshFull"}};
+                                {"CD/full/", "MeshFull"},
+                                {"Render/", "Text"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

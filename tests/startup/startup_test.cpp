@@ -12,6 +12,7 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 #include "render/targets.h"
+#include "render/text.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ const NamedProgram AllPrograms[] = {
     {"RestoreLyr", &RestoreLyrProgram},
     {"VisMesh", &VisMeshProgram},
     {"MeshFull", &MeshFullProgram},
+    {"Text", &TextProgram},
 };
 
 GLuint* const SizedPrograms[13] = {

@@ -1,11 +1,25 @@
+#include <cstring>
+
 #include "app/startup.h"
 #include "gl_fixture.h"
 #include "render/render_state.h"
 
 // The line shows whatever the collision test did; through the display's camera the table's
 // pose around a column still needs the full test's peels, which the fitted camera's exact
-// elephant layers settle without.
+// elephant layers settle without. "--core" runs the tests in an OpenGL 3.3 core profile
+// context, where the fixed pipeline of a compatibility context is gone.
+bool CoreRun = false;
+
 int main(int argc, char** argv) {
     CollisionCameraFitted = false;
-    return RunGLTests(argc, argv, InitScene);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--core") == 0) {
+            RequestCoreContext();
+            CoreRun = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    return RunGLTests(kept, argv, InitScene);
 }
