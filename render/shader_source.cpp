@@ -4,7 +4,7 @@
 
 #include "render/render_state.h"
 
-std::string CommonShaderPath(GLenum stage) {
+std::string CommonShaderPath(unsigned int stage) {
     return ShaderDataDir + ShaderRoot +
            (stage == GL_VERTEX_SHADER ? "common/vertex.glsl" : "common/fragment.glsl");
 }

@@ -2,13 +2,13 @@
 // that helpers, host inputs and constants that several shaders share are written once.
 #pragma once
 
-#include <GL/glew.h>
-
 #include <string>
 
-// Where the common source of a stage lives: "shaders/common/vertex.glsl" or
-// "shaders/common/fragment.glsl", taken in ShaderDataDir.
-std::string CommonShaderPath(GLenum stage);
+// Where the common source of a stage (a GLenum such as GL_VERTEX_SHADER) lives:
+// "shaders/common/vertex.glsl" or "shaders/common/fragment.glsl", taken in ShaderDataDir.
+// No GL header is needed here, so that code built against another GL's headers (an OpenGL ES
+// context of its own) can join sources too.
+std::string CommonShaderPath(unsigned int stage);
 
 // Shader files carry no #version: every one is compiled as GLSL 3.30 core on the desktop and
 // as GLSL ES 3.00 on OpenGL ES and WebGL 2, which share the language the shaders are

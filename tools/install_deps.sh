@@ -2,7 +2,7 @@
 # Installs the Debian packages layercd builds, tests and demonstrates with, when missing.
 set -e
 PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev libx11-dev \
-libgl1-mesa-dri mesa-utils xfonts-base xvfb xauth x11-apps xdotool libpng-dev libcgal-dev \
+libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xfonts-base xvfb xauth x11-apps xdotool libpng-dev libcgal-dev \
 libgtest-dev libbenchmark-dev clang python3 python3-numpy python3-pil libassimp-dev \
 python3-meshio assimp-utils"
 missing=""
