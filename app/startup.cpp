@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,46 @@
 
 bool ReadGLVersion(int* major, int* minor) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version != nullptr && std::sscanf(version, "%d.%d", major, minor) == 2;
+    if (version == nullptr) return false;
+    // "OpenGL ES 3.0 ..." on ES and WebGL, "3.3 ..." on the desktop.
+    const char* es = "OpenGL ES ";
+    if (std::strncmp(version, es, std::strlen(es)) == 0) version += std::strlen(es);
+    return std::sscanf(version, "%d.%d", major, minor) == 2;
 }
 
-// Without the 3.0 entry points every pass would call through null pointers, so this is the
-// one check start-up makes.
-static void RequireGL30(GLenum glewStatus) {
+static bool Offers(const char* extension) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (name != nullptr && std::strcmp(name, extension) == 0) return true;
+    }
+    return false;
+}
+
+// The one GL path is what OpenGL 3.3 core and ES 3.0 share; the float layers need drawing into
+// and blending on ES as well, which two extensions give. Without them a pass would draw
+// nothing, or call through a null pointer, so this is the check start-up makes first.
+static void RequireGL33(GLenum glewStatus) {
     int major = 0;
     int minor = 0;
     const bool known = ReadGLVersion(&major, &minor);
-    if (glewStatus == GLEW_OK && known && major >= 3) return;
+    const bool es = GlesContext;
+    const int needMinor = es ? 0 : 3;
+    std::string missing;
+    if (known && es) {
+        for (const char* extension : {"GL_EXT_color_buffer_float", "GL_EXT_float_blend"}) {
+            if (!Offers(extension)) missing += std::string(" ") + extension;
+        }
+    }
+    if (glewStatus == GLEW_OK && known && (major > 3 || (major == 3 && minor >= needMinor)) &&
+        missing.empty())
+        return;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    std::printf("layercd needs OpenGL 3.0 or later; found %s%s\n",
+    std::printf("layercd needs OpenGL 3.3 or OpenGL ES 3.0 with EXT_color_buffer_float and "
+                "EXT_float_blend; found %s%s%s%s\n",
                 version != nullptr ? version : "no OpenGL version",
+                missing.empty() ? "" : ", without", missing.c_str(),
                 glewStatus == GLEW_OK ? "" : " (GLEW could not load the entry points)");
     std::exit(1);
 }
@@ -60,11 +88,12 @@ static void RequireCompleteTargets() {
 void InitScene() {
     if (LogEnabled) TimeLog.open(TimeLogPath, std::ios::out | std::ios::trunc);
     glewExperimental = GL_TRUE;
-    RequireGL30(glewInit());
+    const GLenum glewStatus = glewInit();
     // GLEW's experimental loader may leave an enum error of its own probing behind.
     while (glGetError() != GL_NO_ERROR) {
     }
     DetectContextProfile();
+    RequireGL33(glewStatus);
     EnableDebugOutput();
     glClearColor(0.0f, 1.0f, 1.0f, 0.0f);
     glClearDepth(1.0);
