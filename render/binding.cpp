@@ -188,9 +188,28 @@ static float DisplaySplatBound(int obj) {
     const glm::mat4 view = MatrixFromArray(ViewMatrix);
     const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
     if (obj == HHObject) {
+        // The house's cells are many, and their nearest depth changes only with the view, the
+        // projection, the grid or the splat radius: kept until one of them does.
+        static uint64_t keptBuild = 0;
+        static float keptView[16];
+        static float keptProjection[16];
+        static float keptRadius = -1.0f;
+        static int keptWidth = 0;
+        static float keptDepth = 0.0f;
         const float radius = HouseSplatScale * HHMaxSplatRadius;
-        const float depth = NearestHouseCellDepth(HHGrid, view, projection, LayerWidth, radius);
-        return std::min(SplatSideAt(radius, projection, LayerHeight, depth), DisplaySplatCap());
+        const bool same = keptBuild == HHGrid.build && keptRadius == radius &&
+                          keptWidth == LayerWidth &&
+                          std::equal(ViewMatrix, ViewMatrix + 16, keptView) &&
+                          std::equal(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
+        if (!same) {
+            keptDepth = NearestHouseCellDepth(HHGrid, view, projection, LayerWidth, radius);
+            keptBuild = HHGrid.build;
+            keptRadius = radius;
+            keptWidth = LayerWidth;
+            std::copy(ViewMatrix, ViewMatrix + 16, keptView);
+            std::copy(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
+        }
+        return std::min(SplatSideAt(radius, projection, LayerHeight, keptDepth), DisplaySplatCap());
     }
     return std::min(ElephSplatBound(ElephFrame, ElephModelMatrix, view, projection, LayerHeight,
                                     ElephSplatScale),

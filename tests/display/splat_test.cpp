@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
@@ -192,6 +193,28 @@ TEST(SplatSize, QuadsDrawThePixelsPointsDraw) {
         worst = std::max(worst, std::abs(points.weight[i] - quads.weight[i]));
     }
     EXPECT_LT(worst, 1e-4f) << "the sums of overlapping splats differ only by their order";
+}
+
+// The start view with a limit under its largest splats: each draw chooses from its bound to
+// add the quad draw, which gives the splats the points cannot hold. A bound too small would
+// leave those out; the picture must be the one the context's own limit gives.
+TEST(SplatSize, StartViewWithALowLimitShowsTheSamePicture) {
+    Collided = false;
+    HouseLayersKept = false;
+    DisplayFrame();
+    const std::vector<unsigned char> own = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
+    const float limit = PointSizeLimit;
+    PointSizeLimit = 12.0f;
+    HouseLayersKept = false;
+    DisplayFrame();
+    const std::vector<unsigned char> low = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
+    PointSizeLimit = limit;
+    HouseLayersKept = false;
+    ASSERT_EQ(own.size(), low.size());
+    int differing = 0;
+    for (size_t i = 0; i < own.size(); ++i) differing += std::abs(own[i] - low[i]) > 1;
+    // Sums of overlapping splats taken in another order may round one level apart, no more.
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
