@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
 #include "frame_readback.h"
@@ -193,6 +194,44 @@ TEST(SplatSize, QuadsDrawThePixelsPointsDraw) {
         worst = std::max(worst, std::abs(points.weight[i] - quads.weight[i]));
     }
     EXPECT_LT(worst, 1e-4f) << "the sums of overlapping splats differ only by their order";
+}
+
+// The bound of the house's splats must never be smaller than what a splat in view needs: for
+// views from the start view, turned and moved towards the walls, the grid cells' nearest depth
+// lies at or in front of every house point whose disc reaches into the layers.
+TEST(SplatBounds, NearestCellLiesInFrontOfEverySplatInView) {
+    const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
+    const float radius = HouseSplatScale * HHMaxSplatRadius;
+    const float w = static_cast<float>(LayerWidth);
+    const float h = static_cast<float>(LayerHeight);
+    int checked = 0;
+    for (int turn = 0; turn < 8; ++turn) {
+        for (float forward : {0.0f, 20.0f, 60.0f}) {
+            const glm::mat4 view = glm::rotate(glm::mat4(1.0f), 0.785f * turn, glm::vec3(0, 1, 0)) *
+                                   glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, forward)) *
+                                   MatrixFromArray(ViewMatrix);
+            const float bound = NearestHouseCellDepth(HHGrid, view, projection, LayerWidth, radius);
+            float nearest = INFINITY;
+            for (size_t i = 0; i + 2 < HHPositions.size(); i += 3) {
+                const glm::vec4 eye =
+                    view * glm::vec4(HHPositions[i], HHPositions[i + 1], HHPositions[i + 2], 1.0f);
+                const glm::vec4 clip = projection * eye;
+                if (!(clip.w > 0.0f) || std::abs(clip.z) > clip.w) continue;
+                const float side = std::min(std::max(radius * projection[1][1] * h / -eye.z, 1.0f),
+                                            MaxSplatFraction * w);
+                const float x = (0.5f + 0.5f * clip.x / clip.w) * w;
+                const float y = (0.5f + 0.5f * clip.y / clip.w) * h;
+                const float reach = 0.5f * side + 1.0f;
+                if (x + reach < 0.0f || x - reach > w || y + reach < 0.0f || y - reach > h)
+                    continue;
+                nearest = std::min(nearest, -eye.z);
+            }
+            if (std::isinf(nearest)) continue;
+            ++checked;
+            EXPECT_LE(bound, nearest) << "turn " << turn << ", forward " << forward;
+        }
+    }
+    EXPECT_GT(checked, 12) << "most views see the house";
 }
 
 // The start view with a limit under its largest splats: each draw chooses from its bound to
