@@ -29,7 +29,7 @@ const float DEPTH_BAND = 1.5;  // how far behind the front surface splats still 
 flat out vec3 splat_centre;   // eye space
 flat out float splat_radius;  // world units
 
-// How the host draws this model's splats (render/splat_draw.cpp): SplatQuads 0 as points, 1 as
+// How the host draws this model's splats (render/binding.cpp): SplatQuads 0 as points, 1 as
 // instanced quads (a triangle strip of four vertices per splat). A point holds at most
 // PointSizeMax pixels (the context's limit), so a splat that needs more is left out of the point
 // draw and only the quad draw emits it: every splat is drawn by exactly one of the two.

@@ -72,6 +72,11 @@ protected:
     void SetUp() override {
         if (!CollisionCameraFitted) GTEST_SKIP() << "laid out for the fitted camera";
         savedMax_ = HHMaxSplatRadius;
+        std::copy(ElephModelMatrix, ElephModelMatrix + 16, savedPose_);
+        savedFrame_ = ElephFrame;
+        // The elephant's start pose places the collision camera, whatever an earlier test left.
+        MatrixToArray(StartElephPose(), ElephModelMatrix);
+        ElephFrame = 1;
         BeginCollisionState();
         std::copy(CollisionProjectionMatrix, CollisionProjectionMatrix + 16, projection_);
     }
@@ -83,11 +88,15 @@ protected:
         HHMaxSplatRadius = savedMax_;
         SelectNearHouse();
         EndCollisionState();
+        std::copy(savedPose_, savedPose_ + 16, ElephModelMatrix);
+        ElephFrame = savedFrame_;
     }
     float projection_[16];
 
 private:
     float savedMax_ = 0.0f;
+    float savedPose_[16];
+    int savedFrame_ = 1;
 };
 
 // The ball centred 2.3 and 0.7 pixels beside the left edge, against the picture moved by 20
