@@ -66,6 +66,7 @@ void InitScene() {
     while (glGetError() != GL_NO_ERROR) {
     }
     DetectContextProfile();
+    DetectDrawLimits();  // before the uniforms that carry the limit
     EnableDebugOutput();
     glClearColor(0.0f, 1.0f, 1.0f, 0.0f);
     glClearDepth(1.0);
@@ -87,7 +88,6 @@ void InitScene() {
     // no such switch. No program reads a point's sprite coordinate: splats find their pixels'
     // places in their own squares.
     if (!GlesContext) glEnable(GL_PROGRAM_POINT_SIZE);
-    DetectDrawLimits();
     glEnable(GL_DEPTH_TEST);
     InitCollisionDetection();
     ForwardAxis[0] = 0.0f;
