@@ -11,6 +11,7 @@
 #include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "model/models.h"
+#include "render/binding.h"
 #include "render/camera.h"
 #include "render/collision_camera.h"
 #include "render/gl_debug.h"
@@ -94,6 +95,7 @@ void InitScene() {
     }
     DetectContextProfile();
     RequireGL33(glewStatus);
+    DetectDrawLimits();  // before the uniforms that carry the limit
     EnableDebugOutput();
     glClearColor(0.0f, 1.0f, 1.0f, 0.0f);
     glClearDepth(1.0);
@@ -111,10 +113,10 @@ void InitScene() {
     RequireCompleteTargets();
     DetectTextureBarrier();
     InitCamera();
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    // A full context draws points as squares without texture coordinates unless asked; a core
-    // profile always draws them as sprites and has no switch.
-    if (!CoreProfile) glEnable(GL_POINT_SPRITE);
+    // Desktop GL takes point sizes from the vertex stage only when asked; ES always does and has
+    // no such switch. No program reads a point's sprite coordinate: splats find their pixels'
+    // places in their own squares.
+    if (!GlesContext) glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_DEPTH_TEST);
     InitCollisionDetection();
     ForwardAxis[0] = 0.0f;

@@ -69,7 +69,8 @@ bool LoadHH() {
 void PrepareHH() {
     LoadHH();
     const size_t n = static_cast<size_t>(HHPointCount);
-    HHNormals.assign(3 * n, 1.0f);
+    HHNormals.resize(3 * n);
+    for (size_t i = 0; i < 3 * n; ++i) HHNormals[i] = HHNormal[i % 3];
     HHSplatRadii.assign(n, HHPointRadius);
     HHMaxSplatRadius = n > 0 ? HHPointRadius : 0.0f;
     HHVertexIds.resize(n);
@@ -103,13 +104,26 @@ void UploadHH() {
 }
 
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {
-    // Filled through the array target with no vertex array bound, so that neither HHVao nor
-    // the default one records it as their element buffer.
     BuildHouseGrid(positions, radii, count, &HHGrid);
     if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, HHGridElementBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),
+    if (HHGridSplatBuffer == 0) glGenBuffers(1, &HHGridSplatBuffer);
+    // An element buffer is filled through the element target (WebGL never lets a buffer change
+    // targets), with HHVao bound, which owns that binding; HHVao gets its own empty element
+    // buffer back, so the grid's is bound only while the near draws use it.
+    glBindVertexArray(HHVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),
                  HHGrid.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindVertexArray(0);
+    std::vector<float> splats(4 * HHGrid.indices.size());
+    for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
+        for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * i + k];
+        splats[4 * i + 3] = radii[HHGrid.indices[i]];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(float) * splats.size()),
+                 splats.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

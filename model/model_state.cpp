@@ -14,6 +14,7 @@ unsigned HHUploadCount = 0;
 float HHMaxSplatRadius = 0.0f;
 HouseGrid HHGrid;
 GLuint HHGridElementBuffer = 0;
+GLuint HHGridSplatBuffer = 0;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};

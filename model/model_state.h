@@ -41,6 +41,12 @@ extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units)
 // HHBuffers[5] stays the house's empty element buffer.
 extern HouseGrid HHGrid;
 extern GLuint HHGridElementBuffer;
+// The house's splats in the grid's order, position and "SplatRad" per point (4 floats), for
+// drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
+// element buffer: written with HHGridElementBuffer.
+extern GLuint HHGridSplatBuffer;
+// Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
+constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.
 extern GLuint ElephVao;

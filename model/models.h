@@ -66,12 +66,13 @@ void CreateElephBuffers();
 bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
 void PrepareHH();
-// HHVao, HHBuffers, HHGrid and HHGridElementBuffer; leaves no vertex array, array buffer or
-// program current.
+// HHVao, HHBuffers, HHGrid, HHGridElementBuffer and HHGridSplatBuffer; leaves no vertex
+// array, array buffer or program current.
 void UploadHH();
-// HHGrid and HHGridElementBuffer of the first `count` points now in the house's position
-// stream (x, y, z each) with their radii: UploadHH ends with it, and whatever rewrites the
-// streams in place must call it too, or the near draws would show the old points.
+// HHGrid, HHGridElementBuffer and HHGridSplatBuffer of the first `count` points now in the
+// house's position stream (x, y, z each) with their radii: UploadHH ends with it (HHVao must
+// exist), and whatever rewrites the streams in place must call it too, or the near draws would
+// show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
 // Frees HHColors and HHNormals once the GPU holds them.
 void ReleaseHHHostArrays();

@@ -1,12 +1,16 @@
 #include "render/binding.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "model/model_state.h"
+#include "render/camera.h"
 #include "render/near_house.h"
 #include "render/programs.h"
 #include "render/render_state.h"
+#include "render/splat_bounds.h"
 #include "render/targets.h"
 
 // Every program has its streams at the same locations (LoadProgram binds them), so a stream
@@ -14,6 +18,7 @@
 static void BindFloatStream(GLuint buffer, GLuint location, int components) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribDivisor(location, 0);
     glEnableVertexAttribArray(location);
 }
 
@@ -76,12 +81,147 @@ int ModelPointCount(int obj) {
     return obj == HHObject ? HHPointCount : ElephVertexCount;
 }
 
+void DetectDrawLimits() {
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    PointSizeLimit = range[1];
+    MultiDrawOffered = !GlesContext && glMultiDrawElements != nullptr;
+}
+
+void DrawElementRuns(GLenum mode, const GLsizei* counts, const void* const* offsets, GLsizei runs) {
+    if (runs <= 0) return;
+    if (MultiDrawOffered) {
+        glMultiDrawElements(mode, counts, GL_UNSIGNED_INT, offsets, runs);
+        return;
+    }
+    for (GLsizei r = 0; r < runs; ++r) glDrawElements(mode, counts[r], GL_UNSIGNED_INT, offsets[r]);
+}
+
+// A splat needs at most its side plus one pixel of point (EmitSplat: the block of pixels its
+// square holds): where a draw's bound of the side stays two pixels under the limit, every splat
+// is a point and no quad draw is issued.
+static bool QuadsNeeded(float largestSide) {
+    return !(largestSide + 2.0f <= PointSizeLimit);
+}
+
+// The point draw of the splats: those that fit in a point (EmitSplat leaves out the others).
+static void BeginPointSplats() {
+    SetUniformInt("SplatQuads", 0);
+    SetUniformFloat("PointSizeMax", PointSizeLimit);
+}
+
+// Every stream of the bound vertex array advances per splat (1) or per vertex (0).
+static void SetStreamDivisors(GLuint divisor) {
+    for (GLuint location :
+         {AttribPosition, AttribColor, AttribNormal, AttribSplatRadius, AttribVertexId}) {
+        glVertexAttribDivisor(location, divisor);
+    }
+}
+
+// The model's first count splats, with its streams bound: points, then, where largestSide (a
+// bound in pixels) may not fit in a point, the splats that do not as instanced quads.
+static void DrawSplatArray(int count, float largestSide) {
+    BeginPointSplats();
+    glDrawArrays(GL_POINTS, 0, count);
+    if (!QuadsNeeded(largestSide)) return;
+    SetUniformInt("SplatQuads", 1);
+    SetStreamDivisors(1);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+    SetStreamDivisors(0);
+    SetUniformInt("SplatQuads", 0);
+}
+
+// The house's runs of HHGridElementBuffer (byte offsets), with its streams bound. The quads
+// cannot take their splats through the element buffer, and ES has no base instance, so each
+// run points the per-splat streams at its first splat of HHGridSplatBuffer (the same points in
+// the grid's order); the streams no ball program reads are constants meanwhile.
+static void DrawHouseRuns(const GLsizei* counts, const void* const* offsets, GLsizei runs,
+                          float largestSide) {
+    BeginPointSplats();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    DrawElementRuns(GL_POINTS, counts, offsets, runs);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    if (!QuadsNeeded(largestSide)) return;
+    SetUniformInt("SplatQuads", 1);
+    glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
+    glDisableVertexAttribArray(AttribColor);
+    glDisableVertexAttribArray(AttribNormal);
+    glDisableVertexAttribArray(AttribVertexId);
+    glVertexAttrib3fv(AttribNormal, HHNormal);
+    SetStreamDivisors(1);
+    constexpr GLsizei stride = 4 * sizeof(float);
+    for (GLsizei r = 0; r < runs; ++r) {
+        const size_t first = reinterpret_cast<size_t>(offsets[r]) / sizeof(uint32_t);
+        const char* at = reinterpret_cast<const char*>(stride * first);
+        glVertexAttribPointer(AttribPosition, 3, GL_FLOAT, GL_FALSE, stride, at);
+        glVertexAttribPointer(AttribSplatRadius, 1, GL_FLOAT, GL_FALSE, stride,
+                              at + 3 * sizeof(float));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, counts[r]);
+    }
+    SetUniformInt("SplatQuads", 0);
+    BindHHAttributes();
+}
+
+// The scale of "model_matrix"'s first column: what the vertex stage multiplies radii by.
+static float ModelScale(const float model[16]) {
+    return std::sqrt(model[0] * model[0] + model[1] * model[1] + model[2] * model[2]);
+}
+
+// The largest side in pixels of an elephant splat of radius scale * "SplatRad" in frame frame
+// under the model matrix model, through view and projection into a target height pixels high.
+static float ElephSplatBound(int frame, const float model[16], const glm::mat4& view,
+                             const glm::mat4& projection, int height, float scale) {
+    const float radius = scale * ElephMaxSplatRadius * ModelScale(model);
+    const float depth =
+        NearestEyeDepth(view * MatrixFromArray(model), ElephFrameBoundsMin[frame - 1],
+                        ElephFrameBoundsMax[frame - 1]);
+    return SplatSideAt(radius, projection, height, depth);
+}
+
+// The display's splats are never larger than this share of the layers (ProjectDisplaySplat).
+static float DisplaySplatCap() {
+    return MaxSplatFraction * static_cast<float>(std::max(LayerWidth, LayerHeight));
+}
+
+// The largest side of a display splat of the model in the current view.
+static float DisplaySplatBound(int obj) {
+    const glm::mat4 view = MatrixFromArray(ViewMatrix);
+    const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
+    if (obj == HHObject) {
+        // The house's cells are many, and their nearest depth changes only with the view, the
+        // projection, the grid or the splat radius: kept until one of them does.
+        static uint64_t keptBuild = 0;
+        static float keptView[16];
+        static float keptProjection[16];
+        static float keptRadius = -1.0f;
+        static int keptWidth = 0;
+        static float keptDepth = 0.0f;
+        const float radius = HouseSplatScale * HHMaxSplatRadius;
+        const bool same = keptBuild == HHGrid.build && keptRadius == radius &&
+                          keptWidth == LayerWidth &&
+                          std::equal(ViewMatrix, ViewMatrix + 16, keptView) &&
+                          std::equal(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
+        if (!same) {
+            keptDepth = NearestHouseCellDepth(HHGrid, view, projection, LayerWidth, radius);
+            keptBuild = HHGrid.build;
+            keptRadius = radius;
+            keptWidth = LayerWidth;
+            std::copy(ViewMatrix, ViewMatrix + 16, keptView);
+            std::copy(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
+        }
+        return std::min(SplatSideAt(radius, projection, LayerHeight, keptDepth), DisplaySplatCap());
+    }
+    return std::min(ElephSplatBound(ElephFrame, ElephModelMatrix, view, projection, LayerHeight,
+                                    ElephSplatScale),
+                    DisplaySplatCap());
+}
+
 void DrawObject(int obj) {
     if (obj == QuadObject) {
         DrawScreenQuad();
     } else {
         BindModel(obj);
-        glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
+        DrawSplatArray(ModelPointCount(obj), DisplaySplatBound(obj));
     }
 }
 
@@ -99,9 +239,9 @@ int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
         offsets[r] = reinterpret_cast<const void*>(sizeof(uint32_t) * ranges[r].first);
     }
     BindModel(HHObject);
+    BeginPointSplats();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
-    glMultiDrawElements(GL_POINTS, counts.data(), GL_UNSIGNED_INT, offsets.data(),
-                        static_cast<GLsizei>(ranges.size()));
+    DrawElementRuns(GL_POINTS, counts.data(), offsets.data(), static_cast<GLsizei>(ranges.size()));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
     return total;
 }
@@ -122,14 +262,19 @@ void DrawCollisionObject(int obj) {
         return;
     }
     BindCollisionModel(obj);
-    if (obj == ElephObject || !CollisionCameraFitted) {
-        glDrawArrays(GL_POINTS, 0, ModelPointCount(obj));
-        return;
-    }
     const NearHouse& near = NearHouseOfTest;
-    if (near.counts.empty()) return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
-    glMultiDrawElements(GL_POINTS, near.counts.data(), GL_UNSIGNED_INT, near.offsets.data(),
-                        static_cast<GLsizei>(near.counts.size()));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    if (obj == ElephObject) {
+        const bool fitted = CollisionCameraFitted;
+        const float bound =
+            ElephSplatBound(CollisionElephFrame, CollisionElephModel,
+                            MatrixFromArray(fitted ? CollisionViewMatrix : ViewMatrix),
+                            MatrixFromArray(fitted ? CollisionProjectionMatrix : ProjectionMatrix),
+                            CollisionLayerHeight, BallSplatScale);
+        DrawSplatArray(ModelPointCount(obj), bound);
+    } else if (!CollisionCameraFitted) {
+        DrawSplatArray(ModelPointCount(obj), near.largestSide);
+    } else {
+        DrawHouseRuns(near.counts.data(), near.offsets.data(),
+                      static_cast<GLsizei>(near.counts.size()), near.largestSide);
+    }
 }

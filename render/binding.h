@@ -2,6 +2,8 @@
 // pass never depends on what an earlier pass left bound. Select the program before calling.
 #pragma once
 
+#include <GL/glew.h>
+
 // "in_position", "color", "nvec", "SplatRad", "Vind" of the house, and its element buffer.
 void BindHHAttributes();
 // The house never moves: the identity as "model_matrix".
@@ -17,18 +19,30 @@ constexpr int QuadObject = 0;
 constexpr int HHObject = 1;
 constexpr int ElephObject = 2;
 
+// Reads the context's point-size limit and whether it has glMultiDrawElements
+// (PointSizeLimit, MultiDrawOffered).
+void DetectDrawLimits();
+
+// Runs of the bound element buffer (GL_UNSIGNED_INT, byte offsets): one glMultiDrawElements
+// where MultiDrawOffered, else one glDrawElements per run.
+void DrawElementRuns(GLenum mode, const GLsizei* counts, const void* const* offsets, GLsizei runs);
+
 // HH: its streams and the identity model matrix; Eleph: its streams and ElephModelMatrix.
 void BindModel(int obj);
 // HHPointCount or ElephVertexCount.
 int ModelPointCount(int obj);
-// BindModel, then all points of the model from vertex 0 (the element buffers are bound but
-// not used); or the screen quad for QuadObject.
+// BindModel, then the splats of all points of the model from vertex 0, through the display's
+// camera: as points, and when a bound of the largest splat (from the elephant's box or the
+// house grid's cells) may exceed PointSizeLimit, a second draw of the splats that do as
+// instanced quads (the element buffers are bound but not used); or the screen quad for
+// QuadObject.
 void DrawObject(int obj);
 
 // The house points of the HHGrid cells that meet the world box [boxMin, boxMax] (as
-// HouseGridRanges), for ActiveProgram: BindModel(HHObject), then one glMultiDrawElements of
-// GL_POINTS over HHGridElementBuffer. Returns the number of points drawn; a box that meets no
-// cell draws nothing and returns 0. HHVao keeps HHBuffers[5] as its element buffer.
+// HouseGridRanges), for ActiveProgram: BindModel(HHObject), then DrawElementRuns of GL_POINTS
+// over HHGridElementBuffer, points only (what the near draws cost, for tests and benchmarks).
+// Returns the number of points drawn; a box that meets no cell draws nothing and returns 0.
+// HHVao keeps HHBuffers[5] as its element buffer.
 int DrawHHNear(const float boxMin[3], const float boxMax[3]);
 
 // The share of "SplatRad" that the house's collision balls have (sent as "ball_scale"): under
@@ -39,5 +53,6 @@ float HouseBallScale();
 void BindCollisionModel(int obj);
 // What a collision pass draws of a model: with the fitted collision camera only the house
 // points near the elephant (NearHouseOfTest), the elephant in the tested pose; the screen
-// quad for QuadObject.
+// quad for QuadObject. Splats as DrawObject's: points, and quads beyond the point-size limit
+// (for the house from NearHouseOfTest.largestSide).
 void DrawCollisionObject(int obj);

@@ -17,16 +17,18 @@ static float HouseBallRadius() {
     return HHMaxSplatRadius * HouseBallScale();
 }
 
-
 // The points of the runs as the collision programs project them: how many have their centre in
-// the frustum (grown by a pixel), how many their centre pixel well inside it, and the pixel box
-// that holds all their balls (lo, hi).
+// the frustum (grown by a pixel), how many their centre pixel well inside it, how many are drawn
+// (their square reaches the layer), the pixel box that holds all drawn balls (lo, hi) and their
+// largest square.
 struct Projected {
     int inBox = 0;  // centres in the eye-space box, when one is given
     int inView = 0;
     int surely = 0;
+    int drawn = 0;
     float lo[2] = {INFINITY, INFINITY};
     float hi[2] = {-INFINITY, -INFINITY};
+    float largestSide = 0.0f;
 };
 
 static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const glm::mat4& view,
@@ -49,17 +51,21 @@ static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const gl
             const float x = (0.5f + 0.5f * clip.x / clip.w) * width;
             const float y = (0.5f + 0.5f * clip.y / clip.w) * height;
             const float z = clip.z / clip.w;
-            // A point is clipped by its centre; a pixel's slack keeps the count conservative.
-            if (!(x >= -1.0f && x <= width + 1.0f && y >= -1.0f && y <= height + 1.0f &&
-                  z >= -1.0001f && z <= 1.0001f))
+            // Outside the depth range a ball is dropped (EmitSplat); a slack keeps it counted.
+            if (!(z >= -1.0001f && z <= 1.0001f)) continue;
+            // The square's side is the ball's diameter in pixels (clip.w is the eye distance);
+            // whatever part of it lies in the layer is drawn, wherever its centre lies.
+            const float side = std::max(radius * projection[1][1] * height / clip.w, 1.0f);
+            const float half = 0.5f * side + 1.0f;
+            if (!(x + half >= 0.0f && x - half <= width && y + half >= 0.0f && y - half <= height))
                 continue;
-            ++out.inView;
+            ++out.drawn;
+            out.largestSide = std::max(out.largestSide, side);
+            // A pixel's slack keeps the count of centres in view conservative.
+            if (x >= -1.0f && x <= width + 1.0f && y >= -1.0f && y <= height + 1.0f) ++out.inView;
             if (x >= 1.0f && x <= width - 1.0f && y >= 1.0f && y <= height - 1.0f && z > -0.999f &&
                 z < 0.999f)
                 ++out.surely;
-            // The sprite's side is the ball's diameter in pixels (clip.w is the eye distance).
-            const float side = std::max(radius * projection[1][1] * height / clip.w, 1.0f);
-            const float half = 0.5f * side + 1.0f;
             out.lo[0] = std::min(out.lo[0], x - half);
             out.lo[1] = std::min(out.lo[1], y - half);
             out.hi[0] = std::max(out.hi[0], x + half);
@@ -74,7 +80,8 @@ static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const gl
 // The layer pixels that hold every ball of the projected points (nothing when none is in view).
 static void SetRect(const Projected& projected, NearHouse* near) {
     for (int& v : near->rect) v = 0;
-    if (projected.inView == 0) return;
+    near->largestSide = projected.largestSide;
+    if (projected.drawn == 0) return;
     const int x0 = std::max(0, static_cast<int>(std::floor(projected.lo[0])));
     const int y0 = std::max(0, static_cast<int>(std::floor(projected.lo[1])));
     const int x1 = std::min(CollisionLayerWidth, static_cast<int>(std::ceil(projected.hi[0])) + 1);
@@ -116,6 +123,7 @@ void SelectNearHouse() {
     near.pointsInView = 0;
     near.pointsThatCanTouch = 0;
     near.pointsSurelyInView = 0;
+    near.largestSide = 0.0f;
     if (!CollisionCameraFitted) {
         near.points = HHPointCount;
         CountWholeHouse(&near);

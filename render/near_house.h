@@ -20,8 +20,12 @@ struct NearHouse {
     // Points whose centre pixel lies well inside the layer and depth range: each must cover
     // that pixel in the house's capture layers, which proves the capture drew.
     int pointsSurelyInView = 0;
-    // The layer rectangle (x, y, width, height) that holds every drawn ball's pixels.
+    // The layer rectangle (x, y, width, height) that holds every drawn ball's pixels: those of
+    // balls whose centre lies beside the layer too, where their square reaches into it.
     int rect[4] = {0, 0, 0, 0};
+    // The largest side in pixels of a drawn ball's square (0 when none is drawn): whether the
+    // draws need quads beyond the point-size limit.
+    float largestSide = 0.0f;
 };
 
 // Written only by SelectNearHouse (through PlaceCollisionCamera, once per test).

@@ -226,6 +226,7 @@ static void SetTargetSize(const GLuint* programs, int count, int width, int heig
         SetUniformInt("HeightV", height);
         SetUniformInt("WidthF", width);
         SetUniformInt("HeightF", height);
+        SetUniformFloat("PointSizeMax", PointSizeLimit);
     }
 }
 

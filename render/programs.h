@@ -40,7 +40,9 @@ void SetRatioUniform();
 
 // "WidthV", "HeightV", "WidthF", "HeightF" in the model-drawing programs that need them: the
 // collision layer size in the nine collision programs, the layer size in the four display
-// programs; then no program is current.
+// programs; and "PointSizeMax" = PointSizeLimit in all of them, so that a plain point draw
+// draws every splat a point can hold (the model draws set it again, in case a test lowered it);
+// then no program is current.
 void SetSizeUniforms();
 
 // The location of a uniform of ActiveProgram, asked of the driver once per program and name.

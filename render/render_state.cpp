@@ -9,6 +9,8 @@ int LayerHeight = 1024;
 bool TextureBarrierOffered = false;
 bool CoreProfile = false;
 bool GlesContext = false;
+float PointSizeLimit = 1.0f;
+bool MultiDrawOffered = false;
 int CollisionScissor[4] = {0, 0, 0, 0};
 bool CollisionScissorOn = false;
 

@@ -2,8 +2,11 @@
 // pass draws with, and what the display shows. Write rules, one per group:
 // - WindowWidth, WindowHeight: ReshapeWindow only (the size the display draws into).
 // - LayerWidth, LayerHeight: fixed before InitScene (the size of every off-screen layer).
-// - TextureBarrierOffered, CoreProfile, GlesContext, MarkTargets: InitScene, from the context (tests clear the first to
-//   take the copy path).
+// - TextureBarrierOffered, CoreProfile, GlesContext, MarkTargets: InitScene, from the context
+//   (tests clear the first to take the copy path).
+// - PointSizeLimit, MultiDrawOffered: InitScene, from the context (DetectDrawLimits); tests and
+//   benchmarks may lower the first to draw more splats as quads, or clear the second to take
+//   the per-run draws.
 // - ActiveProgram: SelectProgram only. Program handles: BuildPrograms only.
 // - QuadVao, QuadVbo: CreateScreenQuad; SceneFbo ... HouseTextures: CreateRenderTargets.
 // - HouseLayersKept: set by DisplayFrame when it has drawn the house; cleared by whatever
@@ -56,6 +59,11 @@ extern bool TextureBarrierOffered;
 extern bool CoreProfile;
 // The context is OpenGL ES (or WebGL 2): shaders are compiled as GLSL ES 3.00.
 extern bool GlesContext;
+// The largest point size the context draws (GL_ALIASED_POINT_SIZE_RANGE), sent to the splat
+// programs as "PointSizeMax": a splat that needs more is drawn as an instanced quad.
+extern float PointSizeLimit;
+// The context has glMultiDrawElements (desktop GL; ES 3.0 has not).
+extern bool MultiDrawOffered;
 
 // The layer rectangle (x, y, width, height) that the passes of a collision test draw into and
 // read from, while CollisionScissorOn: the pixels that the near house points' balls can cover.

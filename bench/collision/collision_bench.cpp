@@ -188,6 +188,32 @@ void CompareWithReference(double unit) {
     }
 }
 
+// Every pose twice: with the splats as points (the program's common case) and with all of them
+// as instanced quads (the limit taken as 0), the wall times side by side and the answers, which
+// must agree.
+void CompareSplatPaths() {
+    const float limit = PointSizeLimit;
+    std::vector<double> points;
+    std::vector<double> quads;
+    int differing = 0;
+    for (const RefPose& pose : Poses) {
+        PointSizeLimit = limit;
+        const CollisionTestRecord asPoints = RunCollisionTest(Apply(pose));
+        PointSizeLimit = 0.0f;
+        const CollisionTestRecord asQuads = RunCollisionTest(Apply(pose));
+        points.push_back(asPoints.wallMs);
+        quads.push_back(asQuads.wallMs);
+        differing += asPoints.answer != asQuads.answer || asPoints.stage != asQuads.stage ||
+                     asPoints.error != asQuads.error;
+    }
+    PointSizeLimit = limit;
+    std::printf(
+        "\nsplats as points / as quads, %zu poses: median %.3f / %.3f ms (quads %.2f times "
+        "the points), p90 %.3f / %.3f ms; %d answers differ\n",
+        Poses.size(), Median(points), Median(quads), Median(quads) / Median(points), P90(points),
+        P90(quads), differing);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +263,7 @@ int main(int argc, char** argv) {
                     PosesByStage[stage].size(), median, median / unit, Median(PeelsByStage[stage]));
     }
     CompareWithReference(unit);
+    CompareSplatPaths();
     benchmark::Shutdown();
     return 0;
 }

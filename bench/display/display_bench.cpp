@@ -226,6 +226,40 @@ BENCHMARK(BM_FrameAfterCameraMove)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// A frame with every pass, its splats drawn as points (where the context's limit allows, as the
+// program draws them) or all as instanced quads (the limit taken as 0), in turns in one run.
+void BM_FrameSplatsAsQuads(benchmark::State& state) {
+    const bool buildSetting = HouseCacheOn;
+    HouseCacheOn = false;
+    const float limit = PointSizeLimit;
+    std::vector<double> points;
+    std::vector<double> quads;
+    for (auto _ : state) {
+        PointSizeLimit = 0.0f;
+        glFinish();
+        double start = Seconds();
+        DisplayFrame();
+        glFinish();
+        const double quadMs = 1000.0 * (Seconds() - start);
+        state.SetIterationTime(quadMs / 1000.0);
+        quads.push_back(quadMs);
+        state.PauseTiming();
+        PointSizeLimit = limit;
+        glFinish();
+        start = Seconds();
+        DisplayFrame();
+        glFinish();
+        points.push_back(1000.0 * (Seconds() - start));
+        state.ResumeTiming();
+    }
+    PointSizeLimit = limit;
+    HouseCacheOn = buildSetting;
+    state.counters["quads_ms"] = Median(quads);
+    state.counters["points_ms"] = Median(points);
+    state.counters["quads_in_points"] = Median(quads) / Median(points);
+}
+BENCHMARK(BM_FrameSplatsAsQuads)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Every pass on its own, in frame order; the counters give each pass's share of their sum.
 void BM_FramePasses(benchmark::State& state) {
     std::vector<double> times[PassCount];

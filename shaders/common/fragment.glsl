@@ -24,6 +24,14 @@ uniform int WidthF;  // render-target size in pixels
 uniform int HeightF;
 flat in vec3 splat_centre;   // eye space (ProjectSplatBall)
 flat in float splat_radius;  // world units
+flat in vec3 splat_square;   // window pixels: centre (xy), half side (z) (EmitSplat)
+
+// This pixel's place in the splat's square, (-1, -1) to (1, 1) from corner to corner: what a
+// point sprite's coordinate would say, but taken from the splat itself, wherever and however
+// large the GL drew it.
+vec2 SplatSquareOffset() {
+    return (gl_FragCoord.xy - splat_square.xy) / splat_square.z;
+}
 
 // Unit eye-space ray through the centre of this pixel.
 vec3 PixelRay() {
@@ -34,11 +42,13 @@ vec3 PixelRay() {
 
 // A splat is a ball: the ray meets it when it passes within the radius of the centre, and
 // its depth is the ray distance of the point nearest the centre.
+// Only pixels of the splat's square count, as when a point of that size was all that was drawn.
 bool SplatDepth(vec3 ray, out float depth, out float closeness) {
     depth = dot(splat_centre, ray);
     vec3 offset = splat_centre - depth * ray;
     closeness = dot(offset, offset) / (splat_radius * splat_radius);
-    return closeness <= 1.0;
+    bool inSquare = all(lessThanEqual(abs(gl_FragCoord.xy - splat_square.xy), splat_square.zz));
+    return inSquare && closeness <= 1.0;
 }
 
 // Slack for depths of the same fragment computed by two programs.

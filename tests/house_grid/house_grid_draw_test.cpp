@@ -1,5 +1,7 @@
 // DrawHHNear sends the GL exactly the house points that the grid lists for a box, each with its
-// own stream values, and leaves the whole-house draw as it was: all points in file order.
+// own stream values, the same with one draw of all runs as with one draw per run (where the
+// context has no glMultiDrawElements), and leaves the whole-house draw as it was: all points in
+// file order.
 // Transform feedback captures what every drawn vertex read, so a test sees each point drawn.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/binding.h"
+#include "render/camera.h"
 #include "render/programs.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -32,8 +36,12 @@ GLuint CaptureProgram = 0;
 
 void LoadHouse() {
     if (!std::filesystem::exists(HHModelPath)) return;  // the test below fails on it
+    DetectDrawLimits();
     PrepareHH();
     UploadHH();
+    // The whole-house draw sizes its splats for the display's start view.
+    MatrixToArray(StartProjection(LayerWidth, LayerHeight), ProjectionMatrix);
+    MatrixToArray(StartView(HHBoundsMin, HHBoundsMax, HHCenter), ViewMatrix);
     const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
     glShaderSource(shader, 1, &CaptureShader, nullptr);
     glCompileShader(shader);
@@ -141,6 +149,15 @@ TEST_P(HouseNearDrawBox, DrawsExactlyTheListedPointsWithTheirOwnStreams) {
     }
     int drawn = -1;
     const Captured got = Capture([&] { drawn = DrawHHNear(lo, hi); });
+    // ES 3.0 has no glMultiDrawElements: the loop over the runs must send the same vertices.
+    const bool multiDraw = MultiDrawOffered;
+    MultiDrawOffered = false;
+    int drawnByRuns = -1;
+    const Captured byRuns = Capture([&] { drawnByRuns = DrawHHNear(lo, hi); });
+    MultiDrawOffered = multiDraw;
+    EXPECT_EQ(drawnByRuns, drawn);
+    EXPECT_EQ(byRuns.generated, got.generated);
+    EXPECT_EQ(byRuns.records, got.records) << "the same points in the same order, one draw per run";
 
     EXPECT_EQ(drawn, listedCount);
     EXPECT_EQ(got.generated, static_cast<GLuint>(listedCount));

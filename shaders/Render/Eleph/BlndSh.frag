@@ -5,12 +5,12 @@ const float GAUSS_FALLOFF = 2.0;  // weight exp(-GAUSS_FALLOFF * r^2), r = 1 at 
 // The depth band itself is added to the front surface by the visibility pass.
 
 uniform sampler2D Lyr;
-in float EyeDepth;
-in vec3 EyeNormal;
+flat in float EyeDepth;
+flat in vec3 EyeNormal;
 
 void main() {
     if (gl_FragCoord.x >= float(WidthF) || gl_FragCoord.y >= float(HeightF)) discard;
-    vec2 offset = gl_PointCoord * 2.0 - 1.0;
+    vec2 offset = SplatSquareOffset();
     float r2 = dot(offset, offset);
     if (r2 > 1.0) discard;
     float front = texelFetch(Lyr, ivec2(gl_FragCoord.xy), 0).r;

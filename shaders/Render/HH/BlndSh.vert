@@ -1,7 +1,7 @@
 // House accumulation, vertex stage: the same splat as the visibility pass, with its eye distance and colour for summing into layers 1 (depth) and 2 (colour).
 in vec4 color;
-out float EyeDepth;
-out vec3 SplatColor;
+flat out float EyeDepth;
+flat out vec3 SplatColor;
 
 void main() {
     float radius;

@@ -1,5 +1,5 @@
 // House visibility, vertex stage: projects each point as a round splat sized from "SplatRad"; passes the window depth of the splat pushed back by the depth band, for layer 0 (r).
-out float FrontDepth;
+flat out float FrontDepth;
 
 void main() {
     float radius;
