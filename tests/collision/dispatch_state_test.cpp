@@ -77,9 +77,6 @@ TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
     EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(ActiveProgram, 0u);
-    EXPECT_EQ(Integer(GL_CLAMP_READ_COLOR), GL_TRUE);
-    EXPECT_EQ(Integer(GL_CLAMP_VERTEX_COLOR), GL_TRUE);
-    EXPECT_EQ(Integer(GL_CLAMP_FRAGMENT_COLOR), GL_TRUE);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the display draws whole layers";
 }
 

@@ -14,12 +14,12 @@
 #include "app/exact_worker.h"
 #include "app/status_line.h"
 #include "cd/dispatch.h"
-#include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "reference/reference.h"
 #include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 namespace {
@@ -101,8 +101,7 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         const double gpuMs = GpuTotalMs(record.gpu);
         const std::string times = Figure(" %.2f ms", record.wallMs) +
                                   (gpuMs >= 0.0 ? Figure(" (GPU %.2f)", gpuMs) : std::string());
-        EXPECT_NE(text.find(gpu + peels + times + exactPart), std::string::npos)
-            << text;
+        EXPECT_NE(text.find(gpu + peels + times + exactPart), std::string::npos) << text;
         EXPECT_EQ(text.rfind(StatusDisagreementMarker, 0) == 0, p.disagrees) << text;
         if (p.peels) EXPECT_GT(record.elephPeels + record.hhPeels, 0);
     }
@@ -142,10 +141,7 @@ Picture DrawPicture() {
     Picture picture;
     picture.window = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
     for (GLuint texture : {SceneTextures[4], SceneTextures[5], HouseTextures[0]}) {
-        std::vector<float> texels(4 * LayerWidth * LayerHeight);
-        glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-        ReadTextureFloats(texture, texels.data());
-        glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+        const std::vector<float> texels = ReadTextureFloat(texture, LayerWidth, LayerHeight);
         picture.layers.insert(picture.layers.end(), texels.begin(), texels.end());
     }
     return picture;
