@@ -1,14 +1,17 @@
 // No GL error anywhere in a session: start-up, 1,000 moves of every kind the Keys table lists
 // (the elephant's steps and walk, the camera's moves, both drags, R, H, P), each tested as the
-// frame after it would test it, and 100 drawn frames with the status line as the program
-// draws it. Errors are counted through KHR_debug, with the driver's message naming the call,
-// and through glGetError after every move and frame, which names the move.
+// frame after it would test it, and a drawn frame after every tenth move, with the status line
+// as the program draws it. ("--moves N" runs N moves, for a slow driver.) Errors are counted
+// through KHR_debug, with the driver's message naming the call, and through glGetError after every
+// move and frame, which names the move.
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,8 @@
 
 namespace {
 
-constexpr int Moves = 1000;
-constexpr int MovesPerFrame = 10;  // 100 frames
+int Moves = 1000;                  // "--moves N" sets another number
+constexpr int MovesPerFrame = 10;  // 100 frames of 1,000 moves
 
 bool DebugOutputCounts = false;   // KHR_debug counts from before start-up
 std::vector<std::string> Raised;  // glGetError's findings: the move and the error
@@ -148,6 +151,7 @@ TEST(GLErrors, NoneInStartUpMovesAndFrames) {
     for (const std::string& raised : Raised) std::printf("  glGetError: %s\n", raised.c_str());
     EXPECT_TRUE(DebugOutputCounts) << "every driver here offers KHR_debug";
     EXPECT_GE(TestCount - testsBefore, Moves / 2) << "the moves must run collision tests";
+    EXPECT_EQ(frames, Moves / MovesPerFrame);
     EXPECT_EQ(CountedGLErrors(), 0);
     EXPECT_EQ(RaisedCount, 0);
 }
@@ -155,5 +159,13 @@ TEST(GLErrors, NoneInStartUpMovesAndFrames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunGLTests(argc, argv, StartUpCounted);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--moves") == 0 && i + 1 < argc) {
+            Moves = std::atoi(argv[++i]);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    return RunGLTests(kept, argv, StartUpCounted);
 }
