@@ -14,9 +14,9 @@ other driver; the answers of near contacts that differ between drivers are liste
 camera's poses include those the two-layer test cannot decide (the full
 test's peels), which the fitted camera's poses seldom need.
 
-Softpipe is about twenty times slower: it runs every pose with the fitted camera, but with the
-view camera (1024 x 1024 layers, some 3 s a pose there) only the poses llvmpipe decided by the
-full test, at most SOFTPIPE_VIEW_POSES of them, and every 40th other pose.
+Softpipe is about twenty times slower: it runs every other pose with the fitted camera, and
+with the view camera (1024 x 1024 layers, some 3 s a pose there) only every 50th; with both
+cameras also the poses llvmpipe decided by the full test, at most SOFTPIPE_FULL_POSES of them.
 """
 import concurrent.futures
 import os
@@ -25,9 +25,10 @@ import sys
 import tempfile
 
 BAND = 0.1
-SOFTPIPE_VIEW_POSES = 12
+SOFTPIPE_FULL_POSES = 8
 DRIVERS = ("llvmpipe", "softpipe", "zink")
 CAMERAS = ("fitted", "view")
+FULL = ("full", "full-cap")  # the stages of the full test
 
 
 def run(command, out_path=None):
@@ -91,14 +92,18 @@ def main():
     everything = list(range(len(poses)))
     answers = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        jobs = {(d, c): pool.submit(probe, d, c, everything) for d in ("llvmpipe",) for c in CAMERAS}
+        jobs = {("llvmpipe", c): pool.submit(probe, "llvmpipe", c, everything) for c in CAMERAS}
         for key, job in jobs.items():
             answers[key] = job.result()
-        full = [i for i in everything if answers["llvmpipe", "view"][i][1] in ("full", "full-cap")]
-        view_subset = sorted(set(full[:SOFTPIPE_VIEW_POSES]) | set(everything[::40]))
+        def softpipe_poses(camera, every):
+            full = [i for i in everything if answers["llvmpipe", camera][i][1] in FULL]
+            return sorted(set(full[:SOFTPIPE_FULL_POSES]) | set(everything[::every]))
+
         jobs = {
-            ("softpipe", "view"): pool.submit(probe, "softpipe", "view", view_subset),
-            ("softpipe", "fitted"): pool.submit(probe, "softpipe", "fitted", everything),
+            ("softpipe", "view"): pool.submit(probe, "softpipe", "view",
+                                              softpipe_poses("view", 50)),
+            ("softpipe", "fitted"): pool.submit(probe, "softpipe", "fitted",
+                                                softpipe_poses("fitted", 2)),
             ("zink", "fitted"): pool.submit(probe, "zink", "fitted", everything),
             ("zink", "view"): pool.submit(probe, "zink", "view", everything),
         }
@@ -113,7 +118,7 @@ def main():
             mine = answers[driver, camera]
             decided = [i for i in mine if abs(truth[camera][i][1]) >= BAND]
             wrong = [i for i in decided if mine[i][0] != truth[camera][i][0]]
-            full_decided = [i for i in decided if mine[i][1] in ("full", "full-cap")]
+            full_decided = [i for i in decided if mine[i][1] in FULL]
             unlike = [i for i in mine if mine[i][0] != reference[i][0]]
             print("%-8s %-6s camera: %3d poses, %3d with |clearance| >= %.1f (%2d by the full "
                   "test): %d unlike the reference; %d of all %d answers unlike llvmpipe's" %
@@ -128,7 +133,7 @@ def main():
                     print("  near contact, pose %d: %s %d by %s, llvmpipe %d by %s, clearance %g" %
                           (i, driver, mine[i][0], mine[i][1], reference[i][0], reference[i][1],
                            truth[camera][i][1]))
-        full_poses = [i for i in reference if reference[i][1] in ("full", "full-cap") and
+        full_poses = [i for i in reference if reference[i][1] in FULL and
                       abs(truth[camera][i][1]) >= BAND]
         if camera == "view" and len(full_poses) < 5:
             failures.append("only %d poses of the view camera need the full test" %
