@@ -18,7 +18,6 @@ Softpipe is about twenty times slower: it runs every other pose with the fitted 
 with the view camera (1024 x 1024 layers, some 3 s a pose there) only every 50th; with both
 cameras also the poses llvmpipe decided by the full test, at most SOFTPIPE_FULL_POSES of them.
 """
-import concurrent.futures
 import os
 import subprocess
 import sys
@@ -91,24 +90,14 @@ def main():
 
     everything = list(range(len(poses)))
     answers = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        jobs = {("llvmpipe", c): pool.submit(probe, "llvmpipe", c, everything) for c in CAMERAS}
-        for key, job in jobs.items():
-            answers[key] = job.result()
-        def softpipe_poses(camera, every):
-            full = [i for i in everything if answers["llvmpipe", camera][i][1] in FULL]
-            return sorted(set(full[:SOFTPIPE_FULL_POSES]) | set(everything[::every]))
-
-        jobs = {
-            ("softpipe", "view"): pool.submit(probe, "softpipe", "view",
-                                              softpipe_poses("view", 50)),
-            ("softpipe", "fitted"): pool.submit(probe, "softpipe", "fitted",
-                                                softpipe_poses("fitted", 2)),
-            ("zink", "fitted"): pool.submit(probe, "zink", "fitted", everything),
-            ("zink", "view"): pool.submit(probe, "zink", "view", everything),
-        }
-        for key, job in jobs.items():
-            answers[key] = job.result()
+    for camera in CAMERAS:
+        answers["llvmpipe", camera] = probe("llvmpipe", camera, everything)
+        answers["zink", camera] = probe("zink", camera, everything)
+    # Softpipe's poses: those llvmpipe decided by the full test, then every `every`-th one.
+    for camera, every in (("fitted", 2), ("view", 50)):
+        full = [i for i in everything if answers["llvmpipe", camera][i][1] in FULL]
+        chosen = sorted(set(full[:SOFTPIPE_FULL_POSES]) | set(everything[::every]))
+        answers["softpipe", camera] = probe("softpipe", camera, chosen)
 
     print("%d poses, seed %s; reference answers compared where |clearance| >= %.1f" %
           (len(poses), seed, BAND))
