@@ -1,7 +1,7 @@
 // The displayed frame on the small models at the start view: coverage of the splatted
 // surfaces against the elephant's own mesh and a fixed part of the hall, depth order between
 // the models, the collision tint, the frame's end state, the picture after a resize, reading
-// copies where no texture barrier is offered, and the start view of another driver.
+// copies where no texture barrier is offered, and the start views of the other drivers.
 #include "render/display.h"
 
 #include <gtest/gtest.h>
