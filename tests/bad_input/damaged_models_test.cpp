@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/camera.h"
 #include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 namespace fs = std::filesystem;
@@ -247,10 +247,7 @@ struct Drawn {
 };
 
 int Covered(GLuint texture) {
-    std::vector<float> texels(4 * W * H);
-    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    ReadTextureFloats(texture, texels.data());
-    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+    const std::vector<float> texels = ReadTextureFloat(texture, W, H);
     int covered = 0;
     for (int i = 0; i < W * H; ++i) covered += texels[4 * i + 3] > 0.0f;
     return covered;

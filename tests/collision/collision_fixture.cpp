@@ -19,6 +19,7 @@
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/pass.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 static std::vector<float> ProgramHousePoints() {
@@ -117,9 +118,7 @@ StageAnswers RunAllStages(int keptFront) {
 }
 
 std::vector<float> ReadLayer(int k) {
-    std::vector<float> texels(static_cast<size_t>(CollisionLayerWidth) * CollisionLayerHeight * 4);
-    ReadTextureFloats(CollisionTextures[k], texels.data());
-    return texels;
+    return ReadTextureFloat(CollisionTextures[k], CollisionLayerWidth, CollisionLayerHeight);
 }
 
 static void UploadHouse(const std::vector<float>& points) {

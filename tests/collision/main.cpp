@@ -5,13 +5,11 @@
 #include "render/render_state.h"
 
 // "--view-camera" runs the tests with the collision passes looking through the display's
-// camera, whatever the build's default; "--core" in an OpenGL 3.3 core profile context.
+// camera, whatever the build's default.
 int main(int argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--core") == 0) {
-            RequestCoreContext();
-        } else if (std::strcmp(argv[i], "--view-camera") == 0) {
+        if (std::strcmp(argv[i], "--view-camera") == 0) {
             CollisionCameraFitted = false;
         } else {
             argv[kept++] = argv[i];

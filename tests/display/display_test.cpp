@@ -1,7 +1,7 @@
 // The displayed frame on the small models at the start view: coverage of the splatted
 // surfaces against the elephant's own mesh and a fixed part of the hall, depth order between
 // the models, the collision tint, the frame's end state, the picture after a resize, reading
-// copies where no texture barrier is offered, and the start view of another driver.
+// copies where no texture barrier is offered, and the start views of the other drivers.
 #include "render/display.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "cd/cd_state.h"
-#include "model/model_state.h"
-#include "render/render_state.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "frame_readback.h"
+#include "cd/cd_state.h"
 #include "gl_fixture.h"
+#include "image/png_read.h"
+#include "model/model_state.h"
 #include "model/models.h"
-#include "png_read.h"
 #include "render/binding.h"
 #include "render/pass.h"
 #include "render/programs.h"
+#include "render/readback.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -49,12 +49,7 @@ const Rect HouseRegions[] = {
 };
 
 std::vector<float> ReadTexture(GLuint texture) {
-    std::vector<float> texels(4 * W * H);
-    // Float layers must come back unclamped, whatever the frame left switched on.
-    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    ReadTextureFloats(texture, texels.data());
-    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
-    return texels;
+    return ReadTextureFloat(texture, W, H);
 }
 
 std::vector<float> ReadLayer(int k) {
@@ -86,8 +81,8 @@ struct Frame {
     }
 };
 
-// Two frames: the second starts with the colour clamping the first leaves on, like every
-// redisplay after the first.
+// Two frames: the second starts from the state the first leaves, like every redisplay after
+// the first.
 Frame DrawFrame(bool collided) {
     Collided = collided;
     DisplayFrame();
@@ -508,9 +503,30 @@ int DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsig
     return differing;
 }
 
-bool RendererIs(const char* name) {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer != nullptr && std::strstr(renderer, name) != nullptr;
+// The start view as the screenshot tool draws it on `driver` in a child process (through the
+// tests' driver wrapper), 3 bytes a pixel, rows from the top. Empty, with the reason added as
+// a failure, when the tool fails or its picture cannot be read.
+std::vector<unsigned char> ScreenshotOn(const char* driver) {
+    char path[] = "/tmp/layercd-start-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    close(fd);
+    const std::string command =
+        std::string(OnDriver) + " " + driver + " " + ScreenshotTool + " " + path + " > /dev/null";
+    const int status = std::system(command.c_str());
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> picture;
+    const bool read = ReadPngRgb(path, &width, &height, &picture);
+    std::remove(path);
+    if (status != 0 || !read || width != W || height != H) {
+        ADD_FAILURE() << command << ": status " << status << ", picture " << width << "x" << height;
+        return {};
+    }
+    return picture;
 }
 
 // The start view of this process's driver against llvmpipe's, drawn by the screenshot tool in a
@@ -518,22 +534,8 @@ bool RendererIs(const char* name) {
 // edges may move by a pixel; a pixel counts as different when no pixel of llvmpipe's picture
 // within one pixel of it is within a tenth of its colour.
 TEST(StartView, MatchesLlvmpipesUpToSplatEdges) {
-    char path[] = "/tmp/layercd-llvmpipe-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const std::string command =
-        std::string("GALLIUM_DRIVER=llvmpipe ") + ScreenshotTool + " " + path + " > /dev/null";
-    const int status = std::system(command.c_str());
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> reference;
-    const bool read = ReadPngRgb(path, &width, &height, &reference);
-    std::remove(path);
-    ASSERT_EQ(status, 0) << command;
-    ASSERT_TRUE(read);
-    ASSERT_EQ(width, W);
-    ASSERT_EQ(height, H);
+    const std::vector<unsigned char> reference = ScreenshotOn("llvmpipe");
+    ASSERT_FALSE(reference.empty());
 
     Collided = false;
     DisplayFrame();
@@ -544,8 +546,34 @@ TEST(StartView, MatchesLlvmpipesUpToSplatEdges) {
     std::printf("%s against llvmpipe: %d pixels (%.3f%%) differ, %d (%.4f%%) beyond splat edges\n",
                 glGetString(GL_RENDERER), strict, 100.0 * strict / (W * H), beyondEdges,
                 100.0 * beyondEdges / (W * H));
-    if (RendererIs("llvmpipe")) EXPECT_EQ(strict, 0) << "the tool draws what the program draws";
+    if (RendererDriver() == "llvmpipe")
+        EXPECT_EQ(strict, 0) << "the tool draws what the program draws";
     EXPECT_LE(beyondEdges, 0.005 * W * H);
+}
+
+// The start views of the three drivers, each from the screenshot tool in a child process:
+// between any two, at most 0.5% of the pixels differ by more than a tenth of the full scale in
+// a channel from every pixel of the other picture within one pixel of them. (Pixel for pixel,
+// softpipe's splat edges, an eighth of a pixel off, alone make about 1% differ.)
+TEST(CrossDriver, StartViewsOfEveryTwoDriversAgree) {
+    const char* drivers[] = {"llvmpipe", "softpipe", "zink"};
+    std::vector<std::vector<unsigned char>> pictures;
+    for (const char* driver : drivers) {
+        pictures.push_back(ScreenshotOn(driver));
+        ASSERT_FALSE(pictures.back().empty()) << driver;
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            const int strict = DifferingPixels(pictures[a], pictures[b], W, H, false);
+            const int beyondEdges = DifferingPixels(pictures[a], pictures[b], W, H, true);
+            std::printf(
+                "start view, %s against %s: %d pixels (%.3f%%) differ, %d (%.4f%%) "
+                "beyond splat edges\n",
+                drivers[a], drivers[b], strict, 100.0 * strict / (W * H), beyondEdges,
+                100.0 * beyondEdges / (W * H));
+            EXPECT_LE(beyondEdges, 0.005 * W * H) << drivers[a] << " against " << drivers[b];
+        }
+    }
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include "app/input.h"
 #include "app/window.h"
 #include "cd/cd_state.h"
-#include "frame_readback.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "gl_fixture.h"
 #include "render/programs.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 namespace {
@@ -60,11 +61,7 @@ void Fill(int k, const std::vector<float>& texels) {
 }
 
 std::vector<float> Read(GLuint texture) {
-    std::vector<float> texels(static_cast<size_t>(4) * LayerWidth * LayerHeight);
-    glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-    ReadTextureFloats(texture, texels.data());
-    glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
-    return texels;
+    return ReadTextureFloat(texture, LayerWidth, LayerHeight);
 }
 
 struct OwnReadCase {

@@ -12,12 +12,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
-#include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/camera.h"
 #include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 #include "render/splat_bounds.h"
 
@@ -36,8 +36,7 @@ struct HouseLayers {
 };
 
 std::vector<float> Channel(GLuint texture, int channel) {
-    std::vector<float> texels(4 * static_cast<size_t>(LayerWidth) * LayerHeight);
-    ReadTextureFloats(texture, texels.data());
+    const std::vector<float> texels = ReadTextureFloat(texture, LayerWidth, LayerHeight);
     std::vector<float> out(texels.size() / 4);
     for (size_t i = 0; i < out.size(); ++i) out[i] = texels[4 * i + channel];
     return out;

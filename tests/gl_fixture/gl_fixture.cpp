@@ -5,12 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-static bool CoreContextAsked = false;
+static bool CompatibilityAsked = false;
 
-void RequestCoreContext() {
-    CoreContextAsked = true;
+void RequestCompatibilityContext() {
+    CompatibilityAsked = true;
 }
 
 void OpenTestWindow() {
@@ -20,7 +19,7 @@ void OpenTestWindow() {
     char title[] = "layercd-test";
     char* argv[] = {title, nullptr};
     glutInit(&argc, argv);
-    if (CoreContextAsked) {
+    if (!CompatibilityAsked) {
         glutInitContextVersion(3, 3);
         glutInitContextProfile(GLUT_CORE_PROFILE);
         glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
@@ -33,32 +32,35 @@ void OpenTestWindow() {
     // Tests that do not run InitScene still need the entry points beyond GL 1.1.
     glewExperimental = GL_TRUE;
     glewInit();
+    // GLEW's experimental loader probes with calls a core context refuses.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     open = true;
 }
 
-void ReadTextureFloats(GLuint texture, float* out) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, out);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+std::string RendererDriver() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr) return "";
+    const std::string text = renderer;
+    return text.substr(0, text.find(' '));
 }
 
 int RunGLTests(int argc, char** argv, void (*setUp)()) {
     ::testing::InitGoogleTest(&argc, argv);
     OpenTestWindow();
-    // A run on the driver that GALLIUM_DRIVER names must not pass on another one.
+    // A run on the driver that GALLIUM_DRIVER names must not pass on another one. zink names
+    // the driver beneath it in brackets ("zink (llvmpipe ...)"), so only the first word counts.
     const char* driver = std::getenv("GALLIUM_DRIVER");
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (driver != nullptr && *driver != '\0' &&
-        (renderer == nullptr || std::strstr(renderer, driver) == nullptr)) {
+    const std::string running = RendererDriver();
+    if (driver != nullptr && *driver != '\0' && running != driver) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::fprintf(stderr, "GALLIUM_DRIVER=%s, but the context runs on %s\n", driver,
                      renderer != nullptr ? renderer : "no renderer");
         return 1;
     }
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    if (CoreContextAsked && (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
+    if (!CompatibilityAsked && (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
         std::fprintf(stderr, "a core profile was asked for, but the context is not one\n");
         return 1;
     }

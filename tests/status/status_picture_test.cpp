@@ -21,7 +21,6 @@
 #include "app/exact_worker.h"
 #include "app/status_line.h"
 #include "cd/dispatch.h"
-#include "frame_readback.h"
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
@@ -29,10 +28,11 @@
 #include "render/display.h"
 #include "render/font_9x15.h"
 #include "render/programs.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
-// Whether the run asked for a core profile ("--core"; main.cpp).
-extern bool CoreRun;
+// Whether the run asked for a compatibility context ("--compat"; main.cpp).
+extern bool CompatRun;
 
 namespace {
 
@@ -153,10 +153,7 @@ Picture DrawPicture() {
     Picture picture;
     picture.window = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
     for (GLuint texture : {SceneTextures[4], SceneTextures[5], HouseTextures[0]}) {
-        std::vector<float> texels(4 * LayerWidth * LayerHeight);
-        glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
-        ReadTextureFloats(texture, texels.data());
-        glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
+        const std::vector<float> texels = ReadTextureFloat(texture, LayerWidth, LayerHeight);
         picture.layers.insert(picture.layers.end(), texels.begin(), texels.end());
     }
     return picture;
@@ -376,8 +373,8 @@ bool InRedrawnCell(const std::string& text, int wx, int wy) {
 }
 
 TEST(StatusLineDrawing, EqualsTheBitmapFontOfTheFixedPipeline) {
-    if (CoreRun) GTEST_SKIP() << "a core profile has no bitmaps to compare with";
-    // The run without "--core" is the one place the comparison is made: it must not pass by
+    if (!CompatRun) GTEST_SKIP() << "a core profile has no bitmaps to compare with";
+    // The "--compat" run is the one place the comparison is made: it must not pass by
     // skipping when the fixture hands out another kind of context.
     ASSERT_FALSE(CoreProfile) << "the comparison with freeglut's bitmaps needs a compatibility "
                                  "context";

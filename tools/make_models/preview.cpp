@@ -12,7 +12,7 @@
 
 #include "elephant_model.h"
 #include "house_cloud.h"
-#include "png_write.h"
+#include "image/png_write.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "app/status_line.h"
 #include "app/window.h"
 #include "cd/cd_state.h"
-#include "frame_readback.h"
+#include "image/png_write.h"
 #include "model/model_state.h"
-#include "png_write.h"
 #include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 static int Usage() {

@@ -1,5 +1,5 @@
 // PNG output: what is written reads back byte for byte, and failures are reported.
-#include "png_write.h"
+#include "image/png_write.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "png_read.h"
+#include "image/png_read.h"
 
 namespace {
 
