@@ -38,16 +38,9 @@ static void ReadTexture(GLuint texture, int width, int height, int layer, GLenum
         glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, layer);
     }
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    // A desktop context may have been left clamping colours read back; a float layer must come
-    // back as stored. OpenGL ES has no such switch and never clamps a float buffer.
-    GLint clamp = GL_FIXED_ONLY;
-    if (!GlesContext) {
-        glGetIntegerv(GL_CLAMP_READ_COLOR, &clamp);
-        if (clamp != GL_FIXED_ONLY) glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
-    }
+    // Nothing turns on the read clamp (ES has none), so a float layer comes back as stored.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_RGBA, type, out);
-    if (clamp != GL_FIXED_ONLY) glClampColor(GL_CLAMP_READ_COLOR, static_cast<GLenum>(clamp));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &fbo);
 }
