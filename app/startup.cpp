@@ -58,11 +58,11 @@ static void RequireGL33(GLenum glewStatus) {
         missing.empty())
         return;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    std::printf("layercd needs OpenGL 3.3 or OpenGL ES 3.0 with EXT_color_buffer_float and "
-                "EXT_float_blend; found %s%s%s%s\n",
-                version != nullptr ? version : "no OpenGL version",
-                missing.empty() ? "" : ", without", missing.c_str(),
-                glewStatus == GLEW_OK ? "" : " (GLEW could not load the entry points)");
+    std::printf(
+        "layercd needs OpenGL 3.3 or OpenGL ES 3.0 with EXT_color_buffer_float and "
+        "EXT_float_blend; found %s%s%s%s\n",
+        version != nullptr ? version : "no OpenGL version", missing.empty() ? "" : ", without",
+        missing.c_str(), glewStatus == GLEW_OK ? "" : " (GLEW could not load the entry points)");
     std::exit(1);
 }
 

@@ -15,9 +15,10 @@ FullTestRecord LastFullTest;
 
 // The passes of one peel. Visibility keeps the nearest fragment behind the previous layer
 // (red, green: its near side); marks set one bit per depth step behind that side in the mark
-// layers, MarkTargets layers per pass; thickness counts them; back keeps the farthest fragment within the thickness
-// (blue, alpha of slot 0: the far side); accumulate sums the layer's splats; normalize writes
-// the finished layer into the model's slot (the row's draw buffer is replaced by the slot).
+// layers, MarkTargets layers per pass; thickness counts them; back keeps the farthest fragment
+// within the thickness (blue, alpha of slot 0: the far side); accumulate sums the layer's splats;
+// normalize writes the finished layer into the model's slot (the row's draw buffer is replaced by
+// the slot).
 // clang-format off
 //                                         program                 target                buffers           clear  clear depth   depth          depth  mask    blend  own read
 //                                                                                                         colour               test           write

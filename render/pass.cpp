@@ -125,8 +125,7 @@ static void AttachDrawBuffers(const PassState& pass, const LayerSet& set) {
     const int count = DrawBufferCount(pass);
     for (int i = 0; i < 8; ++i) {
         const GLuint texture = i < count ? SlotTexture(set, pass.drawBuffers[i]) : 0;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, texture,
-                               0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, texture, 0);
     }
 }
 

@@ -14,9 +14,9 @@ enum PassTarget {
                       // depth buffer, and DecisionTexture as slot 7
     TargetMarks,      // MarkFbo: MarkTargets layers of MarkTexture, from markGroup on
     TargetKept,       // KeptFbo: a kept elephant layer, which the caller attaches
-    TargetDecision,        // DecisionFbo: the checking passes' findings
-    TargetHouse,           // HouseFbo: the house's kept layers
-    TargetWindow           // the window's back buffer
+    TargetDecision,   // DecisionFbo: the checking passes' findings
+    TargetHouse,      // HouseFbo: the house's kept layers
+    TargetWindow      // the window's back buffer
 };
 
 enum PassDepth {

@@ -47,8 +47,8 @@ std::string ShaderPrecision(bool es) {
 
 std::string JoinShaderSource(const std::string& file, const std::string& common, bool es,
                              const std::string& defines) {
-    // The file's header runs to its last #version or #extension line before any code; only blank lines
-    // and line comments may lie between them. The version comes first, and precision
+    // The file's header runs to its last #version or #extension line before any code; only blank
+    // lines and line comments may lie between them. The version comes first, and precision
     // statements (which are code) only after every #extension line.
     size_t headerEnd = 0;
     int headerLines = 0;
