@@ -61,12 +61,14 @@ static void TestCurrentPose() {
     TestPending = true;
 }
 
-void RunPendingTest() {
-    if (!TestPending) return;
+bool RunPendingTest(CollisionTestRecord* tested) {
+    if (!TestPending) return false;
     TestPending = false;
     const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
     Collided = record.answer;
     NoteCollisionTest(record);
+    if (tested != nullptr) *tested = record;
+    return true;
 }
 
 void DrawProgramFrame() {
@@ -121,12 +123,7 @@ static void ResetScene() {
     glutPostRedisplay();
 }
 
-void HandleKey(unsigned char key, int x, int y) {
-    (void)x;
-    (void)y;
-    glutKeyboardFunc(nullptr);
-    ++InputSerial;
-    const bool shiftAlone = glutGetModifiers() == GLUT_ACTIVE_SHIFT;
+void ApplyKey(unsigned char key, bool shiftAlone) {
     const float h = StepSize;
     // Upper and lower case act the same: only the modifier test decides.
     const unsigned char lower = (key >= 'A' && key <= 'Z') ? key - 'A' + 'a' : key;
@@ -183,6 +180,19 @@ void HandleKey(unsigned char key, int x, int y) {
         return;
     }
     glutPostRedisplay();
+}
+
+void HandleKey(unsigned char key, int x, int y) {
+    (void)x;
+    (void)y;
+    glutKeyboardFunc(nullptr);
+    ++InputSerial;
+    ApplyKey(key, glutGetModifiers() == GLUT_ACTIVE_SHIFT);
+}
+
+bool ReplayKey(unsigned char key, CollisionTestRecord* tested) {
+    ApplyKey(key, false);
+    return RunPendingTest(tested);
 }
 
 void HandleMouseButton(int button, int state, int x, int y) {

@@ -2,7 +2,19 @@
 // alone, move the camera), space walks it, a horizontal drag turns it or the camera.
 #pragma once
 
+struct CollisionTestRecord;
+
+// The keyboard handler: the key as ApplyKey takes it, with Shift alone as GLUT reports it.
 void HandleKey(unsigned char key, int x, int y);
+// What a key does to the program's state (the Keys table of the README), whatever delivered
+// it: the handler, or a tool replaying a key string. A move leaves its test pending.
+void ApplyKey(unsigned char key, bool shiftAlone);
+// One key of a replayed string as the program takes it in a frame of its own: ApplyKey
+// without Shift (a capital is the same key, as the handler takes it without the Shift bit),
+// then the test that frame runs. True, with the test's record in *tested when given, when the
+// key moved the elephant and so ran a test. The replaying tools share it, so a replayed walk
+// is the program's walk.
+bool ReplayKey(unsigned char key, CollisionTestRecord* tested = nullptr);
 void HandleMouseButton(int button, int state, int x, int y);
 void HandleMouseDrag(int x, int y);
 // Registers the keyboard and motion handlers again, once the window system has handed over
@@ -16,8 +28,9 @@ void ArmInput();
 extern void (*InputArmer)();
 
 // The collision test of the pose the handlers last moved the elephant to, when one is pending:
-// Collided and the status line get its answer. The frame loop runs it before each frame.
-void RunPendingTest();
+// Collided and the status line get its answer, and *tested its record when given. The frame
+// loop runs it before each frame. True when a test ran.
+bool RunPendingTest(CollisionTestRecord* tested = nullptr);
 // The program's display callback: RunPendingTest, then DisplayFrame.
 void DrawProgramFrame();
 

@@ -15,7 +15,8 @@ bool ParseRefPose(const std::string& line, RefPose& pose, std::string* problem) 
     const char* p = line.c_str();
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-        if (*p == '\0') break;
+        // A note after the numbers (a tool's answer beside its pose) is not the pose's.
+        if (*p == '\0' || *p == '#') break;
         if (count == 33) {
             why = "more than 33 numbers";
             return false;

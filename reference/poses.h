@@ -1,6 +1,7 @@
 // Poses of the elephant for checking collision answers, one a line in text files: the
 // animation frame (1 to 48), the 16 floats of the model matrix column-major, then optionally
-// the 16 floats of the view matrix (without them, the program's start view).
+// the 16 floats of the view matrix (without them, the program's start view). A '#' ends the
+// numbers: what follows it on the line is a note (cdwalk writes its answers there).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ constexpr float RefPoseScale = 2.0f;
 // Near poses end with a clearance in [-RefNearBand, RefNearBand].
 constexpr float RefNearBand = 0.5f;
 
-// One pose from a line of 17 or 33 numbers: a frame that is an integer in 1 to 48, then finite
+// One pose from a line of 17 or 33 numbers before any '#': a frame that is an integer in 1 to 48, then finite
 // floats. False for anything else, with the reason in *problem when given.
 bool ParseRefPose(const std::string& line, RefPose& pose, std::string* problem = nullptr);
 // The line of a pose (no line end), exact: floats are written with 9 significant digits.

@@ -77,6 +77,14 @@ TEST(Poses, MalformedLinesAreRejectedWithTheReason) {
     EXPECT_EQ(pose.frame, 7);
     EXPECT_TRUE(ParseRefPose("1" + sixteen + sixteen, pose));
     EXPECT_TRUE(pose.hasView);
+    // A note after '#' is not read, and one cannot hide a missing number.
+    EXPECT_TRUE(ParseRefPose("3" + sixteen + " # 1 full - - - -", pose));
+    EXPECT_EQ(pose.frame, 3);
+    EXPECT_FALSE(pose.hasView);
+    EXPECT_TRUE(ParseRefPose("4" + sixteen + "#x", pose));
+    std::string problem;
+    EXPECT_FALSE(ParseRefPose("1" + fifteen + " # 1", pose, &problem));
+    EXPECT_EQ(problem, "16 numbers, not 17 or 33");
 }
 
 TEST(Poses, FilesSkipCommentsAndStopAtABadLine) {

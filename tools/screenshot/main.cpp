@@ -82,10 +82,7 @@ int main(int argc, char** argv) {
         NotePoseReset();
     }
     // Each key is a move of its own, tested as the frame after it would.
-    for (const char key : keys) {
-        HandleKey(static_cast<unsigned char>(key), 0, 0);
-        RunPendingTest();
-    }
+    for (const char key : keys) ReplayKey(static_cast<unsigned char>(key));
     if (occ >= 0) Collided = occ == 1;
     if (status) {
         // The picture shows the exact answer of its pose, so it waits for it (a tree is

@@ -1,0 +1,125 @@
+// cdwalk [--models DIR] [--solid] KEYS
+// Replays KEYS (the keys of the README's Keys table as one string, as screenshot --keys takes
+// them) from the start pose through the program's own key handling, one key per frame, and
+// prints one line per key: the pose it leads to as a poses-file line (frame and model matrix,
+// and the view matrix should it differ from the start view), then after '#' the GPU's answer
+// for that pose (1 collide, 0 not) and the stage that decided it, then four "-" columns kept
+// for the contact's depth and normal (x y z), which the GPU does not give yet. A key that ran
+// no test of its own (R, H, P, a key the table lacks) has its pose tested here, so every line
+// is answered. The output is a poses file for cdtruth and cdprobe. --solid, the solid
+// elephant's question, is refused: only the surface test exists. Runs where shaders/ and
+// models/ lie; --models DIR takes the models from DIR. Needs an X display (Xvfb will do).
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
+#include <GL/freeglut.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/input.h"
+#include "app/startup.h"
+#include "app/window.h"
+#include "cd/dispatch.h"
+#include "model/model_state.h"
+#include "reference/poses.h"
+#include "render/render_state.h"
+
+namespace fs = std::filesystem;
+
+static int Usage() {
+    std::fprintf(stderr, "usage: cdwalk [--models DIR] [--solid] KEYS\n");
+    return 2;
+}
+
+// The program reads ModelDataDir + "models/": another model directory is reached through a
+// scratch directory that links it under that name, removed when the tool ends.
+struct ModelLink {
+    std::string scratch;
+    ~ModelLink() {
+        std::error_code ignored;
+        if (!scratch.empty()) fs::remove_all(scratch, ignored);
+    }
+    bool Make(const std::string& models) {
+        std::error_code error;
+        if (!fs::is_directory(models, error)) {
+            std::fprintf(stderr, "cdwalk: %s: not a directory\n", models.c_str());
+            return false;
+        }
+        char pattern[] = "/tmp/cdwalk-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        scratch = pattern;
+        fs::create_directory_symlink(fs::absolute(models), scratch + "/models", error);
+        if (error) {
+            std::fprintf(stderr, "cdwalk: %s: %s\n", models.c_str(), error.message().c_str());
+            return false;
+        }
+        ModelDataDir = scratch + "/";
+        return true;
+    }
+};
+
+int main(int argc, char** argv) {
+    std::string models;
+    const char* keys = nullptr;
+    bool solid = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
+            models = argv[++i];
+        } else if (std::strcmp(argv[i], "--solid") == 0) {
+            solid = true;
+        } else if (keys == nullptr && std::strncmp(argv[i], "--", 2) != 0) {
+            keys = argv[i];  // a key string may start with any key, '-' included
+        } else {
+            return Usage();
+        }
+    }
+    if (solid) {
+        std::fprintf(stderr,
+                     "cdwalk: --solid: there is no solid elephant yet; the GPU test answers "
+                     "only whether the elephant's surface touches the house\n");
+        return 2;
+    }
+    if (keys == nullptr) return Usage();
+
+    ModelLink link;
+    if (!models.empty() && !link.Make(models)) return 1;
+    OpenNamedWindow("cdwalk");
+    InitScene();
+    if (HHPointCount == 0 || ElephVertexCount == 0) {
+        std::fprintf(stderr, "cdwalk: the models did not load\n");
+        return 1;
+    }
+
+    float startView[16];
+    std::memcpy(startView, ViewMatrix, sizeof(startView));
+    std::printf(
+        "# frame, model matrix (column-major) [, view matrix] # GPU answer, stage, "
+        "depth, normal x y z\n");
+    int failed = 0;
+    for (const char* key = keys; *key != '\0'; ++key) {
+        CollisionTestRecord test;
+        if (!ReplayKey(static_cast<unsigned char>(*key), &test)) {
+            test = RunCollisionTest(CurrentElephPose());
+        }
+        const CollisionPose now = CurrentElephPose();
+        RefPose pose;
+        pose.frame = now.frame;
+        std::memcpy(pose.model, now.model, sizeof(pose.model));
+        pose.hasView = std::memcmp(ViewMatrix, startView, sizeof(startView)) != 0;
+        std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
+        // A test whose passes did not all draw has no answer: "-", and the status says so.
+        failed += test.error ? 1 : 0;
+        std::printf("%s # %s %s - - - -\n", FormatRefPose(pose).c_str(),
+                    test.error ? "-" : (test.answer ? "1" : "0"), CollisionStageName(test.stage));
+    }
+    if (failed > 0) {
+        std::fprintf(stderr, "cdwalk: %d of %zu tests failed and gave no answer\n", failed,
+                     std::strlen(keys));
+        return 1;
+    }
+    return 0;
+}
