@@ -116,8 +116,7 @@ TEST(ExactWorker, StopsWithARequestInFlightAndStartsAgain) {
     RefScene scene;
     ASSERT_TRUE(LoadSmallModels(scene));
     RefPenetration penetration;
-    ComputeReferenceAnywhere(scene, 1, PoseMatrix(0.3f).data(), RefContactTolerance,
-                             &penetration);
+    ComputeReferenceAnywhere(scene, 1, PoseMatrix(0.3f).data(), RefContactTolerance, &penetration);
     EXPECT_GT(answer.depth, 0.1f);
     EXPECT_EQ(answer.depth, penetration.depth);
     for (int a = 0; a < 3; ++a) EXPECT_EQ(answer.normal[a], penetration.normal[a]) << a;
