@@ -95,9 +95,12 @@ void RunWorker(ExactSceneLoader loader, ExactComputedHook computed) {
         // a stop gives up the build, and the answer with it.
         if (loaded && !RefBuildFrameTree(scene, request.frame, &StopNow) && StopNow) break;
         if (loaded) {
-            const RefAnswer ref =
-                ComputeReferenceAnywhere(scene, request.frame, request.model, request.tolerance);
+            RefPenetration penetration;
+            const RefAnswer ref = ComputeReferenceAnywhere(scene, request.frame, request.model,
+                                                           request.tolerance, &penetration);
             answer.valid = ref.valid;
+            answer.depth = penetration.depth;
+            for (int a = 0; a < 3; ++a) answer.normal[a] = penetration.normal[a];
             answer.collide = ref.collide;
             answer.far = ref.clearance == RefFarClearance;
             answer.clearance = answer.far ? RefExactMargin : ref.clearance;

@@ -29,7 +29,11 @@ struct ExactAnswer {
     bool collide = false;
     float clearance = 0.0f;  // smallest signed distance, negative inside
     bool far = false;        // no house point near: clearance holds the bound it exceeds
-    double ms = 0.0;         // the worker's time for this answer, tree building included
+    // How deep the house points inside the elephant are and the way out (RefPenetration):
+    // depth 0 and normal (0, 0, 0) when no point is inside.
+    float depth = 0.0f;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+    double ms = 0.0;  // the worker's time for this answer, tree building and depth included
 };
 
 // Makes the scene on the worker thread. The program passes nothing and gets its own models

@@ -64,6 +64,7 @@ std::string StatusText(const StatusFigures& f) {
     line += AnswerWord(f.exactCollide);
     line += f.exactFar ? Format(", clearance > %.1f", f.clearance)
                        : Format(", clearance %.3f", f.clearance);
+    if (f.exactCollide) line += Format(", depth %.3f", f.exactDepth);
     return line + Format(" (%.2f ms)", f.exactMs);
 }
 
@@ -128,6 +129,7 @@ bool TakeCurrentExactAnswer() {
     Figures.exactCollide = answer.collide;
     Figures.exactFar = answer.far;
     Figures.clearance = answer.clearance;
+    Figures.exactDepth = answer.depth;
     Figures.exactMs = answer.ms;
     return true;
 }

@@ -76,9 +76,42 @@ static bool InBox(const double p[3], const glm::dvec3& boxMin, const glm::dvec3&
            p[2] >= boxMin.z && p[2] <= boxMax.z;
 }
 
+namespace {
+
+// The penetration of the points inside, added one by one in the order of their indices, so
+// that the grid query and the scan sum them alike to the last bit.
+class PenetrationSum {
+public:
+    // toWorld takes a vector of the shape's space into the world, where distances are
+    // shapeToWorld times the shape's.
+    PenetrationSum(const glm::dmat3& toWorld, double shapeToWorld)
+        : toWorld_(toWorld), shapeToWorld_(shapeToWorld) {}
+    // A point q inside, its closest surface point and its distance to it (shape space).
+    void Add(const double q[3], const double closest[3], double distance) {
+        depth_ = std::max(depth_, distance * shapeToWorld_);
+        sum_ += toWorld_ * glm::dvec3(q[0] - closest[0], q[1] - closest[1], q[2] - closest[2]);
+    }
+    void Write(RefPenetration& penetration) const {
+        penetration = RefPenetration();
+        penetration.depth = static_cast<float>(depth_);
+        const double length = glm::length(sum_);
+        if (!(length > 0.0)) return;
+        for (int a = 0; a < 3; ++a) penetration.normal[a] = static_cast<float>(sum_[a] / length);
+    }
+
+private:
+    glm::dmat3 toWorld_;
+    double shapeToWorld_;
+    double depth_ = 0.0;
+    glm::dvec3 sum_{0.0};
+};
+
+}  // namespace
+
 RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
-                           float tolerance) {
+                           float tolerance, RefPenetration* penetration) {
+    if (penetration) *penetration = RefPenetration();
     RefAnswer answer;
     float boxMin[3], boxMax[3];
     if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
@@ -95,10 +128,12 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
     const double scale = SimilarityScale(model);
     std::shared_ptr<const RefFrameShape> shapeHeld;
     glm::dmat4 worldToShape(1.0);
+    glm::dmat3 shapeToWorldVector(1.0);
     double shapeToWorld = 1.0;
     const std::vector<int32_t>& triangles = RefTriangles(scene);
     if (scale > 0.0) {
         worldToShape = glm::inverse(model);
+        shapeToWorldVector = glm::dmat3(model);
         shapeToWorld = scale;
         shapeHeld = RefFrameTree(scene, frame);
     } else {
@@ -122,6 +157,7 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
                   worldMax);
 
     double best = RefFarClearance;
+    PenetrationSum sum(shapeToWorldVector, shapeToWorld);
     const std::vector<float>& points = RefHousePoints(scene);
     const int count = static_cast<int>(points.size() / 3);
     for (int i = 0; i < count; ++i) {
@@ -130,7 +166,17 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
         if (useFrustum && !RefInFrustum(glm::value_ptr(viewProjection), p)) continue;
         const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
         const double qs[3] = {q.x, q.y, q.z};
-        const double distance = RefShapeSignedDistance(shape, qs) * shapeToWorld;
+        double distance;
+        if (penetration) {
+            // The signed distance as RefShapeSignedDistance gives it, with the closest point.
+            double closest[3];
+            const double away = RefShapeClosestPoint(shape, qs, closest);
+            const int side = RefShapeSide(shape, qs);
+            if (side < 0) sum.Add(qs, closest, away);
+            distance = (side < 0 ? -away : side == 0 ? 0.0 : away) * shapeToWorld;
+        } else {
+            distance = RefShapeSignedDistance(shape, qs) * shapeToWorld;
+        }
         ++answer.measuredPoints;
         if (distance < 0.0) ++answer.insidePoints;
         if (distance < best) {
@@ -140,6 +186,7 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
     }
     answer.clearance = static_cast<float>(best);
     answer.collide = answer.nearestPoint >= 0 && best <= tolerance;
+    if (penetration) sum.Write(*penetration);
     return answer;
 }
 
@@ -164,14 +211,17 @@ void Consider(double distance, int32_t point, double& best, int& nearest) {
 }  // namespace
 
 RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
-                                   float tolerance) {
+                                   float tolerance, RefPenetration* penetration) {
+    if (penetration) *penetration = RefPenetration();
     RefAnswer answer;
     float boxMin[3], boxMax[3];
     if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
     const glm::dmat4 model(glm::make_mat4(modelMatrix));
     const double scale = SimilarityScale(model);
-    if (scale <= 0.0)
-        return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance);
+    if (scale <= 0.0) {
+        return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance,
+                                penetration);
+    }
     answer.valid = true;
     const std::shared_ptr<const RefFrameShape> shapeHeld = RefFrameTree(scene, frame);
     if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
@@ -233,28 +283,44 @@ RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float
     // computed differently: a point is left out only when it is farther by this much, far
     // beyond their rounding.
     const double slack = 1e-6;
-    // Deepest in the box first: a point inside the surface is no deeper than it is in the box,
-    // and one whose surface is nearer than the depth so far cannot deepen the clearance.
-    std::vector<double> depth(inside.size());
-    std::vector<int> order(inside.size());
-    for (size_t i = 0; i < inside.size(); ++i) {
-        const Candidate& c = *inside[i];
-        double d = INFINITY;
-        for (int a = 0; a < 3; ++a) d = std::min({d, c.q[a] - boxMin[a], boxMax[a] - c.q[a]});
-        depth[i] = d * scale;
-        order[i] = static_cast<int>(i);
-    }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return depth[a] > depth[b] || (depth[a] == depth[b] && inside[a]->point < inside[b]->point);
-    });
-    for (int i : order) {
-        const Candidate& c = *inside[i];
-        if (best < 0.0) {
-            if (depth[i] * (1.0 + slack) + slack < -best) break;
-            const double radius = -best / scale * (1.0 - slack) - slack;
-            if (radius > 0.0 && RefShapeNear(shape, c.q, radius)) continue;
+    if (penetration) {
+        // Every point inside is measured, in the order of the indices as the scan sums them.
+        std::sort(inside.begin(), inside.end(),
+                  [](const Candidate* a, const Candidate* b) { return a->point < b->point; });
+        PenetrationSum sum(glm::dmat3(model), scale);
+        for (const Candidate* c : inside) {
+            double closest[3];
+            const double distance = RefShapeClosestPoint(shape, c->q, closest);
+            sum.Add(c->q, closest, distance);
+            Consider(-distance * scale, c->point, best, nearest);
         }
-        Consider(-RefShapeDistance(shape, c.q) * scale, c.point, best, nearest);
+        sum.Write(*penetration);
+    } else {
+        // Deepest in the box first: a point inside the surface is no deeper than it is in the
+        // box, and one whose surface is nearer than the depth so far cannot deepen the
+        // clearance.
+        std::vector<double> depth(inside.size());
+        std::vector<int> order(inside.size());
+        for (size_t i = 0; i < inside.size(); ++i) {
+            const Candidate& c = *inside[i];
+            double d = INFINITY;
+            for (int a = 0; a < 3; ++a) d = std::min({d, c.q[a] - boxMin[a], boxMax[a] - c.q[a]});
+            depth[i] = d * scale;
+            order[i] = static_cast<int>(i);
+        }
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return depth[a] > depth[b] ||
+                   (depth[a] == depth[b] && inside[a]->point < inside[b]->point);
+        });
+        for (int i : order) {
+            const Candidate& c = *inside[i];
+            if (best < 0.0) {
+                if (depth[i] * (1.0 + slack) + slack < -best) break;
+                const double radius = -best / scale * (1.0 - slack) - slack;
+                if (radius > 0.0 && RefShapeNear(shape, c.q, radius)) continue;
+            }
+            Consider(-RefShapeDistance(shape, c.q) * scale, c.point, best, nearest);
+        }
     }
     // Points outside the surface, nearest box first: once the box alone is farther than the
     // best clearance, so is every point left; before that, a point is measured only when some

@@ -146,6 +146,15 @@ double RefShapeDistance(const RefFrameShape& shape, const double p[3]) {
     return std::sqrt(shape.tree.squared_distance(Point(p[0], p[1], p[2])));
 }
 
+double RefShapeClosestPoint(const RefFrameShape& shape, const double p[3], double closest[3]) {
+    // The tree's own squared_distance is the squared distance to its closest_point: measured
+    // so, the distance equals RefShapeDistance's to the last bit.
+    const Point q(p[0], p[1], p[2]);
+    const Point c = shape.tree.closest_point(q);
+    for (int a = 0; a < 3; ++a) closest[a] = c[a];
+    return std::sqrt(CGAL::squared_distance(q, c));
+}
+
 namespace {
 
 // Traversal of the tree for RefShapeNear: the nearer child first, boxes beyond the radius

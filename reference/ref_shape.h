@@ -50,6 +50,9 @@ double RefShapeSignedDistance(const RefFrameShape& shape, const double p[3]);
 // (-1 inside, 0 on the surface, 1 outside) and the unsigned distance to the surface.
 int RefShapeSide(const RefFrameShape& shape, const double p[3]);
 double RefShapeDistance(const RefFrameShape& shape, const double p[3]);
+// The unsigned distance as RefShapeDistance measures it (the same value), with the surface
+// point that gives it in closest (one of them where several are equally near).
+double RefShapeClosestPoint(const RefFrameShape& shape, const double p[3], double closest[3]);
 
 // True when some triangle lies within radius of p. Cheaper than the distance: the search
 // stops at the first such triangle and never opens a box farther than radius.

@@ -63,6 +63,23 @@ struct RefAnswer {
     int insidePoints = 0;               // of those, points inside the surface
 };
 
+// How deep the house reaches into the elephant and which way out, over the house points the
+// question counts that lie inside the elephant's closed surface (the side test's inside; a
+// point on the surface is not). Asked for by passing one to a query below.
+//
+// The depth is the largest distance of such a point to the surface, in world units. The normal
+// is the normalised sum over them of (point - its closest surface point), in world space. For
+// a point inside, that vector runs from the surface into the body and is as long as the
+// point's depth, so moving the elephant along it carries the surface past the point: the sum
+// is the direction in which moving the elephant reduces the penetration (the sum of the
+// points' squared depths) fastest. With no point inside, depth 0 and normal (0, 0, 0): the
+// clearance tells how far apart they are. The normal is (0, 0, 0) too where the vectors cancel
+// out (points placed symmetrically in a symmetric body).
+struct RefPenetration {
+    float depth = 0.0f;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+};
+
 // The elephant frame files of a directory: dir + "elephant-" + two digits + ".ply", 1 to 48.
 std::vector<std::string> RefElephFramePaths(const std::string& dir);
 
@@ -95,19 +112,24 @@ void RefStartProjection(float projection[16]);
 // matrix that is not a similarity (rotation, uniform scale, translation) is handled too, by a
 // tree built for the call in world space, which is much slower. With a null view or
 // projection there is no frustum: every house point counts. Every point is visited, which makes
-// this the plain check of ComputeReferenceAnywhere.
+// this the plain check of ComputeReferenceAnywhere. With penetration given, it is filled too
+// (depth 0 and normal (0, 0, 0) where the answer is not valid or the elephant has no surface).
 RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMatrix[16],
                            const float viewMatrix[16], const float projectionMatrix[16],
-                           float tolerance = RefContactTolerance);
+                           float tolerance = RefContactTolerance,
+                           RefPenetration* penetration = nullptr);
 
 // The answer wherever the elephant is, seen or not: ComputeReference without a frustum, the
 // same answer (counts and nearest point included), in about a millisecond. Only the house
 // points in the grid cells that meet the elephant's grown box are read; the inside test runs
 // only for points in the frame's own box, and a point's distance is measured only when its
 // distance to that box does not exceed the best clearance so far. A model matrix that is not a
-// similarity falls back to the plain scan.
+// similarity falls back to the plain scan. With penetration given, every point inside is
+// measured (the depth needs the deepest, the normal all of them), not only those that can
+// deepen the clearance: the same answer, and the same penetration as the scan's.
 RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
-                                   float tolerance = RefContactTolerance);
+                                   float tolerance = RefContactTolerance,
+                                   RefPenetration* penetration = nullptr);
 
 // Model-space bounds of a frame's vertices; false for a frame the scene does not have.
 bool RefFrameBounds(const RefScene& scene, int frame, float boundsMin[3], float boundsMax[3]);

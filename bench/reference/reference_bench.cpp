@@ -1,6 +1,6 @@
-// Milliseconds per pose of the exact reference, in the view and anywhere: on a house of about
-// 270,000 points with an elephant-sized mesh of 20,480 triangles at scale 2, and on the default
-// models when the working directory has them.
+// Milliseconds per pose of the exact reference, in the view and anywhere (also with the depth
+// and normal): on a house of about 270,000 points with an elephant-sized mesh of 20,480
+// triangles at scale 2, and on the default models when the working directory has them.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Subdivision_method_3/subdivision_methods_3.h>
 #include <CGAL/Surface_mesh.h>
@@ -102,6 +102,26 @@ void BM_AnywherePerPose(benchmark::State& state) {
 }
 BENCHMARK(BM_AnywherePerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
 
+// The same, with the depth and normal of the points inside: every one of them measured.
+void BM_AnywherePenetrationPerPose(benchmark::State& state) {
+    RefScene& scene = Scene();
+    const float height = static_cast<float>(state.range(0)) / 10.0f;
+    const float translation[3] = {1.0f, height, -25.0f};
+    float model[16];
+    RefPoseMatrix(translation, 30.0f, model);
+    RefPenetration penetration;
+    ComputeReferenceAnywhere(scene, 1, model, RefContactTolerance, &penetration);
+    RefAnswer answer;
+    for (auto _ : state) {
+        answer = ComputeReferenceAnywhere(scene, 1, model, RefContactTolerance, &penetration);
+        benchmark::DoNotOptimize(answer);
+        benchmark::DoNotOptimize(penetration);
+    }
+    state.counters["inside"] = answer.insidePoints;
+    state.counters["depth"] = penetration.depth;
+}
+BENCHMARK(BM_AnywherePenetrationPerPose)->Arg(18)->Arg(22)->Arg(60)->Unit(benchmark::kMillisecond);
+
 // The first pose of a frame also builds that frame's tree.
 void BM_ReferenceFirstPoseOfAFrame(benchmark::State& state) {
     RefScene& scene = Scene();
@@ -154,8 +174,8 @@ void BM_ReferenceDefaultModels(benchmark::State& state) {
 BENCHMARK(BM_ReferenceDefaultModels)->Unit(benchmark::kMillisecond);
 
 // Median and 90th percentile of the per-pose milliseconds over the poses of cdposes 200 7,
-// in the view and anywhere, each pose timed alone after its frame's tree is built; the
-// iteration time is that of one pass over all poses with both queries.
+// in the view, anywhere and anywhere with the depth and normal, each pose timed alone after its
+// frame's tree is built; the iteration time is that of one pass over all poses with both queries.
 void BM_DefaultModelsPosePercentiles(benchmark::State& state) {
     static RefScene scene;
     static std::vector<RefPose> poses;
@@ -171,13 +191,24 @@ void BM_DefaultModelsPosePercentiles(benchmark::State& state) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count();
     };
-    std::vector<double> inView, anywhere;
+    // With the depth and normal too, as the program's exact answer asks; the poses with a
+    // point inside, where that costs more, also apart.
+    std::vector<double> inView, anywhere, withDepth, insideAnywhere, insideWithDepth;
     for (auto _ : state) {
         for (const RefPose& p : poses) {
             inView.push_back(
                 ms([&] { return ComputeReference(scene, p.frame, p.model, view, projection); }));
             anywhere.push_back(
                 ms([&] { return ComputeReferenceAnywhere(scene, p.frame, p.model); }));
+            RefPenetration penetration;
+            withDepth.push_back(ms([&] {
+                return ComputeReferenceAnywhere(scene, p.frame, p.model, RefContactTolerance,
+                                                &penetration);
+            }));
+            if (penetration.depth > 0.0f) {
+                insideAnywhere.push_back(anywhere.back());
+                insideWithDepth.push_back(withDepth.back());
+            }
         }
     }
     auto percentile = [](std::vector<double> v, double q) {
@@ -189,6 +220,12 @@ void BM_DefaultModelsPosePercentiles(benchmark::State& state) {
     state.counters["anywhere_median_ms"] = percentile(anywhere, 0.5);
     state.counters["anywhere_p90_ms"] = percentile(anywhere, 0.9);
     state.counters["view_over_anywhere"] = percentile(inView, 0.5) / percentile(anywhere, 0.5);
+    state.counters["depth_median_ms"] = percentile(withDepth, 0.5);
+    state.counters["depth_p90_ms"] = percentile(withDepth, 0.9);
+    state.counters["depth_over_anywhere"] = percentile(withDepth, 0.5) / percentile(anywhere, 0.5);
+    state.counters["inside_poses"] = static_cast<double>(insideWithDepth.size());
+    state.counters["inside_depth_over_anywhere"] =
+        percentile(insideWithDepth, 0.5) / std::max(percentile(insideAnywhere, 0.5), 1e-9);
     state.counters["poses"] = static_cast<double>(poses.size());
 }
 BENCHMARK(BM_DefaultModelsPosePercentiles)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -104,6 +104,19 @@ TEST_P(AnywherePose, GridQueryEqualsTheScanOfEveryPoint) {
     EXPECT_GT(scan.insidePoints, 40);
     EXPECT_LT(scan.measuredPoints, static_cast<int>(cloud.size() / 3));
 
+    // Asked for the penetration too, the grid measures every point inside instead of the
+    // few that can deepen the clearance: the same answer, and the scan's depth and normal.
+    RefPenetration gridDepth, scanDepth;
+    ExpectSameAnswer(ComputeReferenceAnywhere(scene, 1, model, RefContactTolerance, &gridDepth),
+                     grid);
+    ExpectSameAnswer(
+        ComputeReference(scene, 1, model, nullptr, nullptr, RefContactTolerance, &scanDepth), scan);
+    EXPECT_EQ(gridDepth.depth, -scan.clearance);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(gridDepth.normal[a], scanDepth.normal[a]) << a;
+    EXPECT_EQ(gridDepth.depth, scanDepth.depth);
+    EXPECT_NEAR(std::hypot(gridDepth.normal[0], gridDepth.normal[1], gridDepth.normal[2]), 1.0,
+                1e-6);
+
     // Without the points inside or within the tolerance, then with only the farther ones:
     // fewer points measured each time, and the answers still equal.
     const std::vector<float>& all = cloud;

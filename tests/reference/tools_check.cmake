@@ -1,5 +1,7 @@
 # Runs cdposes twice with one seed and cdtruth on the result, in the working directory; then
-# poses out of view, answered anywhere and checked against the scan of every point.
+# poses out of view, answered anywhere and checked against the scan of every point. Each line
+# ends with the depth and the normal: depth 0 and normal 0 0 0 unless the clearance is
+# negative, and then the depth is minus the clearance and the normal of unit length.
 # -DPOSES=... -DTRUTH=... -DOUT=scratch file prefix
 execute_process(COMMAND ${POSES} 6 3 OUTPUT_FILE ${OUT}.a RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -24,11 +26,40 @@ execute_process(COMMAND ${TRUTH} ${OUT}.b OUTPUT_VARIABLE truth RESULT_VARIABLE 
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cdtruth failed: ${rc}")
 endif()
-string(REGEX MATCHALL "[0-5] [01] [-+0-9.e]+\n" lines "${truth}")
+set(_number "[-+0-9.e]+")
+set(_penetration " ${_number} ${_number} ${_number} ${_number}")
+string(REGEX MATCHALL "[0-5] [01] ${_number}${_penetration}\n" lines "${truth}")
 list(LENGTH lines count)
 if(NOT count EQUAL 6)
     message(FATAL_ERROR "cdtruth output not 6 answer lines:\n${truth}")
 endif()
+
+# The depth and normal of each answer line against its clearance: both come from the same
+# points (those the question counts), so a negative clearance is minus the depth to the digit,
+# and a clearance of 0 or more has no point inside.
+function(check_penetration lines)
+    set(_inside 0)
+    foreach(line ${lines})
+        string(STRIP "${line}" line)
+        string(REPLACE " " ";" fields "${line}")
+        list(LENGTH fields n)
+        math(EXPR _depth "${n} - 4")
+        list(GET fields 2 clearance)
+        list(SUBLIST fields ${_depth} 4 penetration)
+        list(GET penetration 0 depth)
+        if(clearance MATCHES "^-")
+            math(EXPR _inside "${_inside} + 1")
+            if(NOT "-${depth}" STREQUAL "${clearance}" OR "${penetration}" MATCHES ";0;0;0$")
+                message(FATAL_ERROR "depth or normal wrong where the clearance is negative: "
+                                    "'${line}'")
+            endif()
+        elseif(NOT "${penetration}" STREQUAL "0;0;0;0")
+            message(FATAL_ERROR "a depth or normal without a point inside: '${line}'")
+        endif()
+    endforeach()
+    set(inside_lines ${_inside} PARENT_SCOPE)
+endfunction()
+check_penetration("${lines}")
 execute_process(COMMAND ${POSES} --out-of-view 6 3 OUTPUT_FILE ${OUT}.c RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cdposes --out-of-view failed: ${rc}")
@@ -38,8 +69,13 @@ execute_process(COMMAND ${TRUTH} --anywhere --check --time ${OUT}.c OUTPUT_VARIA
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cdtruth --anywhere --check failed: ${rc}")
 endif()
-string(REGEX MATCHALL "[0-5] [01] [-+0-9.e]+ [0-9.]+\n" lines "${truth}")
+string(REGEX MATCHALL "[0-5] [01] ${_number} [0-9.]+${_penetration}\n" lines "${truth}")
 list(LENGTH lines count)
 if(NOT count EQUAL 6)
     message(FATAL_ERROR "cdtruth --anywhere output not 6 timed answer lines:\n${truth}")
+endif()
+check_penetration("${lines}")
+# Half of the poses are near a surface, several of them inside it: the check saw depths.
+if(inside_lines EQUAL 0)
+    message(FATAL_ERROR "no pose with a point inside, nothing checked:\n${truth}")
 endif()

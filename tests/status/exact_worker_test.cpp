@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -112,6 +112,14 @@ TEST(ExactWorker, StopsWithARequestInFlightAndStartsAgain) {
     StopExactWorker();
     EXPECT_EQ(answer.poseId, 7u);
     EXPECT_TRUE(answer.collide);
+    // The answer carries the pose's depth and normal: the soles sunk 0.3 into the floor.
+    RefScene scene;
+    ASSERT_TRUE(LoadSmallModels(scene));
+    RefPenetration penetration;
+    ComputeReferenceAnywhere(scene, 1, PoseMatrix(0.3f).data(), RefContactTolerance, &penetration);
+    EXPECT_GT(answer.depth, 0.1f);
+    EXPECT_EQ(answer.depth, penetration.depth);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(answer.normal[a], penetration.normal[a]) << a;
 }
 
 // Polls until ready() holds; false when it never did within a bound far beyond any build,

@@ -95,8 +95,9 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         WaitForExactAnswer();
         ExactTolerance = RefContactTolerance;
         const std::string text = StatusText(CurrentStatus());
-        const RefAnswer exact =
-            ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix, p.tolerance);
+        RefPenetration penetration;
+        const RefAnswer exact = ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix,
+                                                         p.tolerance, &penetration);
 
         ASSERT_EQ(Collided, p.gpuCollide) << text;
         EXPECT_EQ(record.stage == StageFull || record.stage == StageFullCap, p.peels) << text;
@@ -107,9 +108,10 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         const std::string peels = p.peels ? std::to_string(record.elephPeels) + "+" +
                                                 std::to_string(record.hhPeels) + " peels)"
                                           : "no peels)";
-        const std::string exactPart = std::string(" | exact: ") +
-                                      (p.exactCollide ? "contact" : "free") +
-                                      Figure(", clearance %.3f (", exact.clearance);
+        const std::string exactPart =
+            std::string(" | exact: ") + (p.exactCollide ? "contact" : "free") +
+            Figure(", clearance %.3f", exact.clearance) +
+            (p.exactCollide ? Figure(", depth %.3f", penetration.depth) : std::string()) + " (";
         const double gpuMs = GpuTotalMs(record.gpu);
         const std::string times = Figure(" %.2f ms", record.wallMs) +
                                   (gpuMs >= 0.0 ? Figure(" (GPU %.2f)", gpuMs) : std::string());
@@ -136,10 +138,14 @@ TEST(StatusLinePoses, ExactAnswerComesFromTheProgramsModels) {
     ModelDataDir = dataDir;
     StopExactWorker();
     const StatusFigures figures = CurrentStatus();
-    const RefAnswer exact = ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix);
+    RefPenetration penetration;
+    const RefAnswer exact = ComputeReferenceAnywhere(OwnReference(), 1, ElephModelMatrix,
+                                                     RefContactTolerance, &penetration);
     ASSERT_TRUE(figures.exactValid) << StatusText(figures);
     EXPECT_EQ(figures.exactCollide, exact.collide);
     EXPECT_EQ(figures.clearance, exact.clearance);
+    EXPECT_EQ(figures.exactDepth, penetration.depth);
+    EXPECT_GT(figures.exactDepth, 0.0f);  // the pose sinks the soles into the floor
 }
 
 // The window, the elephant's layers and the house's kept layers after one more frame.

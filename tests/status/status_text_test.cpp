@@ -1,5 +1,5 @@
 // The status line's text from its figures: each part of the line, the pending exact answer,
-// and the marker where the two answers differ away from contact.
+// the exact depth in contact, and the marker where the two answers differ away from contact.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,14 +20,15 @@ StatusFigures Tested(bool collide, const char* stage, int elephPeels, int hhPeel
     return f;
 }
 
-StatusFigures WithExact(StatusFigures f, bool collide, float clearance, double ms,
-                        bool far = false) {
+StatusFigures WithExact(StatusFigures f, bool collide, float clearance, double ms, bool far = false,
+                        float depth = 0.0f) {
     f.exactOn = true;
     f.exactReady = true;
     f.exactValid = true;
     f.exactCollide = collide;
     f.clearance = clearance;
     f.exactFar = far;
+    f.exactDepth = depth;
     f.exactMs = ms;
     return f;
 }
@@ -54,9 +55,14 @@ TEST(StatusText, TableOfFigures) {
          "(0.84 ms)",
          false},
         {"contact settled by peels",
-         WithExact(Tested(true, "full", 3, 2, 12.0), true, -0.3125f, 1.5),
-         "frame 3 | GPU: contact (full, 3+2 peels) 12.00 ms | exact: contact, clearance -0.312 "
-         "(1.50 ms)",
+         WithExact(Tested(true, "full", 3, 2, 12.0), true, -0.3125f, 1.5, false, 0.3125f),
+         "frame 3 | GPU: contact (full, 3+2 peels) 12.00 ms | exact: contact, clearance -0.312, "
+         "depth 0.312 (1.50 ms)",
+         false},
+        {"contact within the tolerance, no point inside",
+         WithExact(Tested(true, "front-checker", 0, 0, 2.0), true, 0.031f, 0.7),
+         "frame 3 | GPU: contact (front-checker, no peels) 2.00 ms | exact: contact, clearance "
+         "0.031, depth 0.000 (0.70 ms)",
          false},
         {"exact answer on its way", pending,
          "frame 3 | GPU: contact (back-checker, no peels) 2.50 ms | exact: ...", false},
@@ -68,9 +74,9 @@ TEST(StatusText, TableOfFigures) {
          "(0.02 ms)",
          false},
         {"GPU free inside the house",
-         WithExact(Tested(false, "frontback", 0, 0, 3.0), true, -0.25f, 0.5),
+         WithExact(Tested(false, "frontback", 0, 0, 3.0), true, -0.25f, 0.5, false, 0.25f),
          "DIFFERS: frame 3 | GPU: free (frontback, no peels) 3.00 ms | exact: contact, clearance "
-         "-0.250 (0.50 ms)",
+         "-0.250, depth 0.250 (0.50 ms)",
          true},
         {"GPU contact a tenth away",
          WithExact(Tested(true, "front-checker", 0, 0, 3.0), false, 0.1f, 0.5),

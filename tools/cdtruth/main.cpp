@@ -1,12 +1,15 @@
 // cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] POSES
 // Prints the reference answer of every pose of the file POSES, one line each: the pose index
 // counting from 0, 1 when the elephant touches the house and 0 when not, and the clearance
-// (1e+30 when no house point is within 2 units of the elephant). Poses without a view are
-// seen through the program's start view.
+// (1e+30 when no house point is within 2 units of the elephant); then the depth of the house
+// points inside the elephant and the contact normal, the direction in which moving the
+// elephant takes it out of them fastest (x y z in world space; depth 0 and normal 0 0 0 when no
+// counted point is inside). Poses without a view are seen through the program's start view.
 //   --anywhere  every house point counts, seen or not: the view of a pose plays no part.
 //   --check     with --anywhere, also scans every point one by one and fails, naming the pose,
-//               when the two answers differ in anything.
-//   --time      appends the milliseconds of the pose's query (the frame's tree already built).
+//               when the two answers differ in anything (depth and normal included).
+//   --time      puts the milliseconds of the pose's query (the frame's tree already built, the
+//               depth and normal included) after the clearance.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +25,29 @@ static int Usage() {
     return 2;
 }
 
-static bool SameAnswer(const RefAnswer& a, const RefAnswer& b) {
+// An answer with the penetration of its pose.
+struct Truth {
+    RefAnswer answer;
+    RefPenetration penetration;
+};
+
+static bool SameAnswer(const Truth& x, const Truth& y) {
+    const RefAnswer &a = x.answer, &b = y.answer;
+    const RefPenetration &p = x.penetration, &q = y.penetration;
     return a.valid == b.valid && a.collide == b.collide && a.clearance == b.clearance &&
            a.nearestPoint == b.nearestPoint && a.measuredPoints == b.measuredPoints &&
-           a.insidePoints == b.insidePoints;
+           a.insidePoints == b.insidePoints && p.depth == q.depth && p.normal[0] == q.normal[0] &&
+           p.normal[1] == q.normal[1] && p.normal[2] == q.normal[2];
 }
 
-static void PrintAnswer(const char* label, const RefAnswer& a) {
-    std::fprintf(stderr, "  %s: collide %d clearance %.9g nearest %d measured %d inside %d\n",
+static void PrintAnswer(const char* label, const Truth& t) {
+    const RefAnswer& a = t.answer;
+    const RefPenetration& p = t.penetration;
+    std::fprintf(stderr,
+                 "  %s: collide %d clearance %.9g nearest %d measured %d inside %d depth %.9g "
+                 "normal %.9g %.9g %.9g\n",
                  label, a.collide ? 1 : 0, a.clearance, a.nearestPoint, a.measuredPoints,
-                 a.insidePoints);
+                 a.insidePoints, p.depth, p.normal[0], p.normal[1], p.normal[2]);
 }
 
 int main(int argc, char** argv) {
@@ -72,16 +88,20 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < poses.size(); ++i) {
         const RefPose& pose = poses[i];
         auto query = [&] {
-            return anywhere ? ComputeReferenceAnywhere(scene, pose.frame, pose.model, tolerance)
-                            : ComputeReference(scene, pose.frame, pose.model,
-                                               pose.hasView ? pose.view : startView, projection,
-                                               tolerance);
+            Truth t;
+            t.answer = anywhere ? ComputeReferenceAnywhere(scene, pose.frame, pose.model, tolerance,
+                                                           &t.penetration)
+                                : ComputeReference(scene, pose.frame, pose.model,
+                                                   pose.hasView ? pose.view : startView, projection,
+                                                   tolerance, &t.penetration);
+            return t;
         };
         // The first pose of a frame builds its tree (and the first of all the house grid):
         // a query before the timed one keeps that out of the time.
         if (timed) query();
         const auto start = std::chrono::steady_clock::now();
-        const RefAnswer answer = query();
+        const Truth truth = query();
+        const RefAnswer& answer = truth.answer;
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -90,11 +110,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (check) {
-            const RefAnswer scanned =
-                ComputeReference(scene, pose.frame, pose.model, nullptr, nullptr, tolerance);
-            if (!SameAnswer(answer, scanned)) {
+            Truth scanned;
+            scanned.answer = ComputeReference(scene, pose.frame, pose.model, nullptr, nullptr,
+                                              tolerance, &scanned.penetration);
+            if (!SameAnswer(truth, scanned)) {
                 std::fprintf(stderr, "cdtruth: pose %zu: the grid and the scan differ\n", i);
-                PrintAnswer("grid", answer);
+                PrintAnswer("grid", truth);
                 PrintAnswer("scan", scanned);
                 ++differing;
             }
@@ -105,7 +126,8 @@ int main(int argc, char** argv) {
             std::printf("%zu %d %.9g", i, answer.collide ? 1 : 0, answer.clearance);
         }
         if (timed) std::printf(" %.3f", ms);
-        std::printf("\n");
+        const RefPenetration& p = truth.penetration;
+        std::printf(" %.9g %.9g %.9g %.9g\n", p.depth, p.normal[0], p.normal[1], p.normal[2]);
     }
     if (differing > 0) {
         std::fprintf(stderr, "cdtruth: %d of %zu poses differ between the grid and the scan\n",
