@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/app_state.h"
+#include "app/layers_view.h"
 #include "app/status_line.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
@@ -67,6 +68,7 @@ void RunPendingTest() {
     const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
     Collided = record.answer;
     NoteCollisionTest(record);
+    NoteInsetTest(record, ElephFrame);
 }
 
 void DrawProgramFrame() {
@@ -118,6 +120,7 @@ static void ResetScene() {
     TestPending = false;
     ViewDirty = true;
     NotePoseReset();
+    NoteInsetReset();
     glutPostRedisplay();
 }
 
@@ -170,6 +173,9 @@ void HandleKey(unsigned char key, int x, int y) {
             return;
         case 'h':
             StatusLineOn = !StatusLineOn;
+            break;
+        case 'l':
+            LayersInsetOn = !LayersInsetOn;
             break;
         default:
             break;
