@@ -218,6 +218,7 @@ Tally CompareInset(const std::vector<unsigned char>& window, const LayerTruth& t
 class LayersInset : public ::testing::TestWithParam<InsetCase> {};
 
 TEST_P(LayersInset, ShowsTheCollisionLayersAndMarksTheDecidingPixels) {
+    if (!CollisionCameraFitted) GTEST_SKIP() << "the view camera keeps no layers to show";
     const InsetCase& c = GetParam();
     const CollisionPose pose = PoseOf(c.pose);
     const CollisionTestRecord record = TestPose(pose);
@@ -304,6 +305,30 @@ TEST(LayersInsetOff, FrameIsTheFrameWithoutIt) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// With the view camera the collision layers are the display's, which hold the picture when
+// the overlay draws: the panels stay empty, whatever the test found.
+TEST(LayersInsetViewCamera, PanelsStayEmpty) {
+    if (CollisionCameraFitted) GTEST_SKIP() << "run with --view-camera";
+    const CollisionTestRecord record = TestPose(PoseOf(Cases[0].pose));
+    ASSERT_TRUE(record.answer);
+    LayersInsetOn = true;
+    OverlayHook = DrawLayersOverlay;
+    const std::vector<unsigned char> window = DrawWindow();
+    OverlayHook = nullptr;
+    LayersInsetOn = false;
+    const InsetGeometry g = LayersInsetGeometry();
+    int notBackground = 0;
+    for (const int left : {g.origin[0], g.backX}) {
+        for (int j = 0; j < g.panel[1]; ++j) {
+            for (int i = 0; i < g.panel[0]; ++i) {
+                if (!IsBackground(WindowPixel(window, left + i, g.origin[1] + j))) ++notBackground;
+            }
+        }
+    }
+    EXPECT_EQ(notBackground, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // L toggles the inset, in either case.
 TEST(LayersInsetKey, LTogglesIt) {
     LayersInsetOn = false;
@@ -315,6 +340,16 @@ TEST(LayersInsetKey, LTogglesIt) {
 
 }  // namespace
 
+// "--view-camera": the collision passes look through the display's camera.
 int main(int argc, char** argv) {
-    return RunGLTests(argc, argv, InitScene);
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--view-camera") == 0) {
+            CollisionCameraFitted = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argv[kept] = nullptr;
+    return RunGLTests(kept, argv, InitScene);
 }
