@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/app_state.h"
+#include "app/layers_view.h"
 #include "app/status_line.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
@@ -67,6 +68,7 @@ bool RunPendingTest(CollisionTestRecord* tested) {
     const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
     Collided = record.answer;
     NoteCollisionTest(record);
+    NoteInsetTest(record, ElephFrame);
     if (tested != nullptr) *tested = record;
     return true;
 }
@@ -120,6 +122,7 @@ static void ResetScene() {
     TestPending = false;
     ViewDirty = true;
     NotePoseReset();
+    NoteInsetReset();
     glutPostRedisplay();
 }
 
@@ -167,6 +170,9 @@ void ApplyKey(unsigned char key, bool shiftAlone) {
             return;
         case 'h':
             StatusLineOn = !StatusLineOn;
+            break;
+        case 'l':
+            LayersInsetOn = !LayersInsetOn;
             break;
         default:
             break;

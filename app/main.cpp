@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/data_dirs.h"
 #include "app/input.h"
+#include "app/layers_view.h"
 #include "app/startup.h"
 #include "app/status_line.h"
 #include "app/window.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         FrameDoneHook = CountFrame;
     }
     StartStatusLine();
+    OverlayHook = DrawProgramOverlay;
     glutIdleFunc(KeepLayersWhileIdle);
     glutMainLoop();
     return 0;

@@ -13,6 +13,7 @@
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/collision_camera.h"
+#include "render/layers_inset.h"
 #include "render/near_house.h"
 #include "render/pass.h"
 #include "render/programs.h"
@@ -93,8 +94,10 @@ static int ElephantLayers(int frame, CollisionTestRecord* record) {
 static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecord* record) {
     BeginGpuPart(GpuCapture);
     const int kept = ElephantLayers(pose.frame, record);
+    record->keptFront = kept;
     CollisionScissorOn = true;
     std::memcpy(CollisionScissor, NearHouseOfTest.rect, sizeof(CollisionScissor));
+    std::memcpy(record->layerRect, NearHouseOfTest.rect, sizeof(record->layerRect));
     record->rectPixels = static_cast<long long>(NearHouseOfTest.rect[2]) * NearHouseOfTest.rect[3];
     record->passes += CaptureHouse(kept);
     EndGpuPart();
@@ -178,9 +181,13 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     const TwoLayerResult result = record.housePoints == 0 || NearHouseOfTest.pointsThatCanTouch == 0
                                       ? Decided(&record, TwoLayerSeparated, StageNothingNear)
                                       : TwoLayerTest(pose, &record);
+    if (record.keptFront < 0) record.keptFront = KeptFrontLayer(pose.frame);
     if (result == TwoLayerContact) {
         record.answer = true;
     } else if (result == TwoLayerUndecided) {
+        // The peels draw over the house's sums: the inset shows the copy.
+        SaveTestHouseLayers(record.layerRect);
+        record.fullTestRan = true;
         BeginGpuPart(GpuFull);
         record.answer = FullTest();
         EndGpuPart();

@@ -56,6 +56,14 @@ struct CollisionTestRecord {
     double wallMs = 0.0;
     double waitMs = 0.0;  // of wallMs, the time spent in the waits
     CollisionGpuTimes gpu;
+    // What the test leaves in the collision layers for the layers inset to show: the kept
+    // layer of the elephant's front capture (-1: none), the layer rectangle its house passes
+    // and checks covered (0 wide when none ran), and whether the full test ran after the
+    // two-layer test (the house sums are then the inset's saved copy, the check bits those of
+    // its last peel).
+    int keptFront = -1;
+    int layerRect[4] = {0, 0, 0, 0};
+    bool fullTestRan = false;
 };
 
 // What the tests need before the first: the timer queries (start-up, once the targets exist).

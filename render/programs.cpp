@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "render/layers_inset.h"
 #include "render/render_state.h"
 #include "render/shader_source.h"
 #include "render/text.h"
@@ -207,6 +208,7 @@ void BuildPrograms() {
     LoadProgram("VisMesh", "CD/front/", &VisMeshProgram);
     LoadProgram("MeshFull", "CD/full/", &MeshFullProgram);
     LoadProgram("Text", "Render/", &TextProgram);
+    LoadProgram("Inset", "Render/", &InsetProgram);
 }
 
 void SetRatioUniform() {

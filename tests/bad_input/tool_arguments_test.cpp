@@ -64,7 +64,8 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
     const std::string truthUsage =
         "usage: cdtruth [--models DIR] [--tolerance T] [--anywhere [--check]] [--time] POSES\n";
     const std::string shotUsage =
-        "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]\n";
+        "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status] "
+        "[--layers]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
     const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n";
     const std::string modelsUsage =

@@ -20,6 +20,7 @@
 #include "app/app_state.h"
 #include "cd/cd_state.h"
 #include "model/model_state.h"
+#include "render/layers_inset.h"
 #include "render/programs.h"
 #include "render/render_state.h"
 #include "render/text.h"
@@ -97,7 +98,7 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
         &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
         &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
-        &VisMeshProgram,        &MeshFullProgram,     &TextProgram};
+        &VisMeshProgram,        &MeshFullProgram,     &TextProgram,            &InsetProgram};
     constexpr size_t programCount = std::size(handles);
     GLuint saved[programCount];
     for (size_t i = 0; i < programCount; ++i) saved[i] = *handles[i];
@@ -145,7 +146,8 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
                                 {"CD/front/", "RestoreLyr"},
                                 {"CD/front/", "VisMesh"},
                                 {"CD/full/", "MeshFull"},
-                                {"Render/", "Text"}};
+                                {"Render/", "Text"},
+                                {"Render/", "Inset"}};
     std::vector<std::string> expected;
     for (const auto& row : table) {
         expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");

@@ -1,9 +1,10 @@
 // screenshot: renders one frame of the default scene exactly as the program shows it and saves
 // it as PNG. Run it where shaders/ and models/ lie:
-//   screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]
+//   screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status] [--layers]
 // --keys presses each key of KEYS as the program's keyboard handler takes it (moves run the
 // collision test); --occ then overrides the answer shown. --status draws the status line over
-// the picture, with the exact answer of the pose once it has arrived.
+// the picture, with the exact answer of the pose once it has arrived. --layers draws the
+// layers inset of the last test (key L) under it.
 #include <GL/glew.h>
 // After GLEW, which must precede every other GL header.
 #include <GL/freeglut.h>
@@ -18,6 +19,7 @@
 #include "app/app_state.h"
 #include "app/exact_worker.h"
 #include "app/input.h"
+#include "app/layers_view.h"
 #include "app/startup.h"
 #include "app/status_line.h"
 #include "app/window.h"
@@ -30,12 +32,21 @@
 
 static int Usage() {
     std::fprintf(stderr,
-                 "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status]\n");
+                 "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status] "
+                 "[--layers]\n");
     return 2;
 }
 
 // Exposure events must not draw by themselves: the frame is drawn once, below.
 static void IgnoreDisplay() {}
+
+// What the overlay draws: set by the options, before the first frame.
+static bool StatusWanted = false;
+
+static void DrawOverlay() {
+    DrawLayersOverlay();
+    if (StatusWanted) DrawStatusOverlay();
+}
 
 static bool ParseInt(const char* text, int low, int high, int* out) {
     char* end = nullptr;
@@ -55,6 +66,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--status") == 0) {
             status = true;
+            --i;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--layers") == 0) {
+            LayersInsetOn = true;
             --i;
             continue;
         }
@@ -90,8 +106,9 @@ int main(int argc, char** argv) {
         for (int i = 0; ExactAnswerOn && i < 12000 && !TakeCurrentExactAnswer(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        OverlayHook = DrawStatusOverlay;
     }
+    StatusWanted = status;
+    if (status || LayersInsetOn) OverlayHook = DrawOverlay;
     // The second frame is what every later redisplay shows: it starts with the colour
     // clamping that the first one leaves on.
     DisplayFrame();
