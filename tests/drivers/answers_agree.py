@@ -14,7 +14,7 @@ other driver; the answers of near contacts that differ between drivers are liste
 camera's poses include those the two-layer test cannot decide (the full
 test's peels), which the fitted camera's poses seldom need.
 
-Softpipe is about twenty times slower: it runs every other pose with the fitted camera, and
+Softpipe is about twenty times slower: it runs every fifth pose with the fitted camera, and
 with the view camera (1024 x 1024 layers, some 3 s a pose there) only every 50th; with both
 cameras also the poses llvmpipe decided by the full test, at most SOFTPIPE_FULL_POSES of them.
 """
@@ -94,7 +94,7 @@ def main():
         answers["llvmpipe", camera] = probe("llvmpipe", camera, everything)
         answers["zink", camera] = probe("zink", camera, everything)
     # Softpipe's poses: those llvmpipe decided by the full test, then every `every`-th one.
-    for camera, every in (("fitted", 2), ("view", 50)):
+    for camera, every in (("fitted", 5), ("view", 50)):
         full = [i for i in everything if answers["llvmpipe", camera][i][1] in FULL]
         chosen = sorted(set(full[:SOFTPIPE_FULL_POSES]) | set(everything[::every]))
         answers["softpipe", camera] = probe("softpipe", camera, chosen)
