@@ -17,6 +17,7 @@
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/eleph_volumes.h"
 #include "model/model_state.h"
 #include "render/display.h"
 #include "render/render_state.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
     // The window is titled with the command the program was started by.
     CreateProgramWindow(argv[0]);
     InitScene();
+    // Every frame's distance volume is built on worker threads meanwhile, so that no move
+    // waits for the one its depth needs.
+    StartElephVolumes();
     glutKeyboardFunc(HandleKey);
     glutMouseFunc(HandleMouseButton);
     glutMotionFunc(HandleMouseDrag);

@@ -46,6 +46,10 @@ std::string StatusText(const StatusFigures& f) {
         line += Format(" %.2f ms", f.gpuMs);
     } else if (f.gpuTested) {
         line += AnswerWord(f.gpuCollide);
+        if (f.gpuCollide && f.gpuDepthMeasured) {
+            line += f.gpuDepth > 0.0f ? Format(", depth %.3f", f.gpuDepth)
+                                      : Format(", clearance %.3f", -f.gpuDepth);
+        }
         line += std::string(" (") + f.stage + ", ";
         if (f.elephPeels + f.hhPeels == 0) {
             line += "no peels)";
@@ -113,6 +117,8 @@ void NoteCollisionTest(const CollisionTestRecord& record) {
     Figures.hhPeels = record.hhPeels;
     Figures.gpuMs = record.wallMs;
     Figures.gpuTimeMs = GpuTotalMs(record.gpu);
+    Figures.gpuDepthMeasured = record.depthMeasured;
+    Figures.gpuDepth = record.depth;
     AskExact();
 }
 

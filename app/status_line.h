@@ -19,6 +19,9 @@ struct StatusFigures {
     int hhPeels = 0;
     double gpuMs = 0.0;       // wall time of the test
     double gpuTimeMs = -1.0;  // GPU time of its passes (-1: not measured)
+    // In contact: the test's depth (negative: minus the clearance), when it measured one.
+    bool gpuDepthMeasured = false;
+    float gpuDepth = 0.0f;
     bool exactOn = false;     // the exact part is asked at all
     bool exactReady = false;  // the answer for this pose arrived
     bool exactValid = false;

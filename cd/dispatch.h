@@ -64,6 +64,14 @@ struct CollisionTestRecord {
     int keptFront = -1;
     int layerRect[4] = {0, 0, 0, 0};
     bool fullTestRan = false;
+    // With a contact answer (and depthMeasured), from the tested frame's distance volume: how
+    // far the deepest near house point lies inside the elephant (world units; negative when
+    // none lies inside: minus the nearest one's clearance), and the unit direction (world
+    // space) in which moving the elephant reduces the penetration fastest ((0, 0, 0) with no
+    // point inside). All 0 for every other answer.
+    bool depthMeasured = false;
+    float depth = 0.0f;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // What the tests need before the first: the timer queries (start-up, once the targets exist).

@@ -256,6 +256,15 @@ void BindCollisionModel(int obj) {
     SetUniformFloat("ball_scale", BallScale(obj));
 }
 
+void DrawCollisionHousePoints() {
+    BindCollisionModel(HHObject);
+    const NearHouse& near = NearHouseOfTest;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    DrawElementRuns(GL_POINTS, near.counts.data(), near.offsets.data(),
+                    static_cast<GLsizei>(near.counts.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+}
+
 void DrawCollisionObject(int obj) {
     if (obj == QuadObject) {
         DrawScreenQuad();

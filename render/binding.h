@@ -56,3 +56,6 @@ void BindCollisionModel(int obj);
 // quad for QuadObject. Splats as DrawObject's: points, and quads beyond the point-size limit
 // (for the house from NearHouseOfTest.largestSide).
 void DrawCollisionObject(int obj);
+// The near house points of the fitted camera's test (NearHouseOfTest), each once as a plain
+// point (no splat, no quads).
+void DrawCollisionHousePoints();

@@ -182,6 +182,7 @@ void BuildPrograms() {
     FailedPrograms.clear();
     LoadProgram("Checker", "CD/checkers/", &CheckerProgram);
     LoadProgram("Distance", "CD/checkers/", &DistanceProgram);
+    LoadProgram("Penetration", "CD/depth/", &PenetrationProgram);
     LoadProgram("VisFront", "CD/front/", &VisFrontProgram);
     LoadProgram("BlenderFront", "CD/front/", &BlenderFrontProgram);
     LoadProgram("NormalizerFront", "CD/front/", &NormalizerFrontProgram);

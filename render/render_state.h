@@ -110,6 +110,7 @@ extern GLuint ActiveProgram;
 
 // One program per shader pair.
 extern GLuint CheckerProgram;
+extern GLuint PenetrationProgram;
 extern GLuint PeelCheckerProgram;
 extern GLuint DistanceProgram;
 extern GLuint HouseVisProgram;
@@ -155,6 +156,15 @@ extern GLuint CollisionDepthBuffer;
 constexpr int MarkBits = 128;
 constexpr int MarkLayerCount = MarkBits / 4;
 extern int MarkTargets;
+// The penetration pass's sums (RGBA32F, PenetrationWidth x PenetrationHeight, drawn through
+// PenetrationFbo): each near house point adds to the pixel of its index, rgb the vector that
+// carries the elephant's surface past it (0 outside), alpha the largest depth inside the
+// elephant (negative: the clearance). Spread over a few hundred pixels, so that points seldom
+// wait for each other's blending.
+constexpr int PenetrationWidth = 256;
+constexpr int PenetrationHeight = 4;
+extern GLuint PenetrationFbo;
+extern GLuint PenetrationTexture;
 extern GLuint MarkFbo;
 extern GLuint MarkTexture;
 // The findings of the collision test's checking passes, as bits per pixel (RGBA8, the collision
@@ -167,6 +177,9 @@ extern GLuint DecisionTexture;
 constexpr int KeptUnit = 12;
 // The unit DecisionTexture is created on (no program samples it).
 constexpr int DecisionUnit = 13;
+// The elephant's distance volume of the tested frame (cd/eleph_volumes.h), read by the
+// penetration pass's vertex stage.
+constexpr int ElephVolumeUnit = 15;
 extern GLuint KeptFbo;
 extern GLuint KeptTexture;
 // The ray distances a kept layer can hold: KeepNear to KeepNear + KeepSpan (FitCollisionCamera).

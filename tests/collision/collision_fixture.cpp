@@ -71,17 +71,17 @@ RefPose CurrentPose() {
     return pose;
 }
 
-RefAnswer ReferenceOfCurrentPose() {
+RefAnswer ReferenceOfCurrentPose(RefPenetration* penetration) {
     if (CollisionCameraFitted) {
         // The fitted camera sees the elephant wherever it is: a frustum that holds everything.
         static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         static const float everything[16] = {1e-9f, 0, 0,     0, 0, 1e-9f, 0, 0,
                                              0,     0, 1e-9f, 0, 0, 0,     0, 1};
         return ComputeReference(ReferenceScene(), ElephFrame, ElephModelMatrix, identity,
-                                everything);
+                                everything, RefContactTolerance, penetration);
     }
     return ComputeReference(ReferenceScene(), ElephFrame, ElephModelMatrix, ViewMatrix,
-                            ProjectionMatrix);
+                            ProjectionMatrix, RefContactTolerance, penetration);
 }
 
 CollisionTestRecord TestCurrentPose() {

@@ -23,8 +23,9 @@ void PlaceElephant(int frame, float x, float y, float z, float yaw);
 void ApplyPose(const RefPose& pose);
 // The current pose as a RefPose (with the current view).
 RefPose CurrentPose();
-// The reference answer of the current pose, against the house the GL holds now.
-RefAnswer ReferenceOfCurrentPose();
+// The reference answer of the current pose, against the house the GL holds now (with its depth
+// and normal in *penetration when given).
+RefAnswer ReferenceOfCurrentPose(RefPenetration* penetration = nullptr);
 
 // RunCollisionTest of the pose the display shows now (ElephFrame, ElephModelMatrix).
 CollisionTestRecord TestCurrentPose();

@@ -33,6 +33,12 @@ StatusFigures WithExact(StatusFigures f, bool collide, float clearance, double m
     return f;
 }
 
+StatusFigures WithDepth(StatusFigures f, float depth) {
+    f.gpuDepthMeasured = true;
+    f.gpuDepth = depth;
+    return f;
+}
+
 struct TextCase {
     const char* name;
     StatusFigures figures;
@@ -63,6 +69,17 @@ TEST(StatusText, TableOfFigures) {
          WithExact(Tested(true, "front-checker", 0, 0, 2.0), true, 0.031f, 0.7),
          "frame 3 | GPU: contact (front-checker, no peels) 2.00 ms | exact: contact, clearance "
          "0.031, depth 0.000 (0.70 ms)",
+         false},
+        {"the GPU's depth beside its answer",
+         WithExact(WithDepth(Tested(true, "front-checker", 0, 0, 3.5), 0.2871f), true, -0.3f, 1.0,
+                   false, 0.3f),
+         "frame 3 | GPU: contact, depth 0.287 (front-checker, no peels) 3.50 ms | exact: contact, "
+         "clearance -0.300, depth 0.300 (1.00 ms)",
+         false},
+        {"the GPU's clearance where no point lies inside",
+         WithExact(WithDepth(Tested(true, "back-checker", 0, 0, 3.5), -0.021f), true, 0.02f, 1.0),
+         "frame 3 | GPU: contact, clearance 0.021 (back-checker, no peels) 3.50 ms | exact: "
+         "contact, clearance 0.020, depth 0.000 (1.00 ms)",
          false},
         {"exact answer on its way", pending,
          "frame 3 | GPU: contact (back-checker, no peels) 2.50 ms | exact: ...", false},

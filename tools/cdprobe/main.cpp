@@ -4,8 +4,12 @@
 // 0 not), the stage that decided it (front-checker, front-rejector, back-checker,
 // back-rejector, frontback, full, full-cap, nothing-near, or error when a pass did not run:
 // then the status is 1 at the end), the number of peels of the full
-// test, the test's wall time in ms and the number of house points each house pass drew. Runs in the
-// working directory of the program (shaders/ and models/);
+// test, the test's wall time in ms and the number of house points each house pass drew, then
+// for a contact the GPU's penetration depth (world units; negative: minus the clearance where
+// no point lies inside) and contact normal x y z, the direction in which moving the elephant
+// reduces the penetration fastest ("0 0 0 0" for any other answer, "- - - -" for a contact the
+// test measured no depth for). Runs in the working directory of the program (shaders/ and
+// models/);
 // --models DIR takes the models from DIR instead; --window WxH resizes the window to W x H
 // (through the program's reshape callback) before the first pose, so the answers can be
 // compared across window sizes. --camera chooses the collision camera whatever the build's
@@ -118,9 +122,14 @@ int main(int argc, char** argv) {
         std::memcpy(tested.model, pose.model, sizeof(tested.model));
         const CollisionTestRecord test = RunCollisionTest(tested);
         failed += test.error ? 1 : 0;
-        std::printf("%zu %d %s %d %.3f %d\n", i, test.answer ? 1 : 0,
-                    CollisionStageName(test.stage), test.elephPeels + test.hhPeels, test.wallMs,
-                    test.housePoints);
+        std::printf("%zu %d %s %d %.3f %d ", i, test.answer ? 1 : 0, CollisionStageName(test.stage),
+                    test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
+        if (test.answer && !test.depthMeasured) {
+            std::printf("- - - -\n");
+        } else {
+            std::printf("%.4f %.4f %.4f %.4f\n", test.depth, test.normal[0], test.normal[1],
+                        test.normal[2]);
+        }
     }
     if (!scratch.empty()) {
         fs::current_path("/");
