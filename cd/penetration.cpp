@@ -22,8 +22,10 @@
 static const PassState PenetrationSums = {&PenetrationProgram, TargetPenetration, {GL_COLOR_ATTACHMENT0}, false, NoDepthClear, DepthOff, false, "rgba", BlendSumMax, OwnReadNone};
 // clang-format on
 
-// A depth below any a point can have: the alpha of a pixel that no point reached.
+// A depth below any a point can have: the alpha of a pixel that no point reached; and the alpha
+// of a point that drew but lies out of the view that counts (the shader's OUT_OF_VIEW).
 static const float NoPoint = -1e30f;
+static const float OutOfView = -1e29f;
 
 // Whether the last IssuePenetration issued the pass.
 static bool Issued = false;
@@ -74,6 +76,10 @@ int IssuePenetration(const CollisionPose& pose) {
     glUniformMatrix3fv(UniformLocation("ElephantToWorldTurn"), 1, GL_FALSE, glm::value_ptr(turn));
     SetUniformFloat("ElephantScale", scale);
     glUniform2i(UniformLocation("PenetrationSize"), PenetrationWidth, PenetrationHeight);
+    const glm::mat4 viewProjection = glm::make_mat4(ProjectionMatrix) * glm::make_mat4(ViewMatrix);
+    SetUniformInt("InViewOnly", CollisionCameraFitted ? 0 : 1);
+    glUniformMatrix4fv(UniformLocation("ViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     if (CollisionCameraFitted) {
         DrawCollisionHousePoints();
     } else {
@@ -109,6 +115,8 @@ bool ReadPenetration(Penetration* penetration, std::string* error) {
         *error = "the penetration pass drew none of the near points";
         return false;
     }
+    // Every point that drew lay out of the view: there is no depth to tell.
+    if (deepest <= 0.5f * OutOfView) return true;
     penetration->measured = true;
     penetration->depth = deepest;
     const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);

@@ -41,6 +41,7 @@ std::string ShaderPrecision(bool es) {
            "precision highp int;\n"
            "precision highp sampler2D;\n"
            "precision highp sampler2DArray;\n"
+           "precision highp sampler3D;\n"
            "precision highp usampler2D;\n"
            "precision highp usampler2DArray;\n";
 }

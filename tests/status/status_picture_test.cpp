@@ -102,8 +102,13 @@ TEST(StatusLinePoses, TextShowsBothAnswers) {
         ASSERT_EQ(Collided, p.gpuCollide) << text;
         EXPECT_EQ(record.stage == StageFull || record.stage == StageFullCap, p.peels) << text;
         ASSERT_EQ(exact.collide, p.exactCollide);
+        std::string gpuDepth;
+        if (p.gpuCollide && record.depthMeasured) {
+            gpuDepth = record.depth > 0.0f ? Figure(", depth %.3f", record.depth)
+                                           : Figure(", clearance %.3f", -record.depth);
+        }
         const std::string gpu = std::string("frame 1 | GPU: ") +
-                                (p.gpuCollide ? "contact" : "free") + " (" +
+                                (p.gpuCollide ? "contact" : "free") + gpuDepth + " (" +
                                 CollisionStageName(record.stage) + ", ";
         const std::string peels = p.peels ? std::to_string(record.elephPeels) + "+" +
                                                 std::to_string(record.hhPeels) + " peels)"

@@ -9,6 +9,10 @@ uniform mat4 ElephantFromWorld;    // the inverse of the elephant's pose
 uniform mat3 ElephantToWorldTurn;  // the pose's rotation (its scale divided out)
 uniform float ElephantScale;       // world units per model unit
 uniform ivec2 PenetrationSize;     // the target's pixels
+// With the display's camera only the points in its view count, as for the answer itself.
+uniform int InViewOnly;
+uniform mat4 ViewProjection;
+const float OUT_OF_VIEW = -1e29;  // the alpha of a point that drew but does not count
 // rgb: depth times the unit direction that carries the surface past the point (0 outside),
 // a: the depth inside the elephant in world units (negative: the point's clearance).
 flat out vec4 penetration;
@@ -16,7 +20,8 @@ flat out vec4 penetration;
 float VolumeDistance(vec3 texcoord) { return texture(Volume, texcoord).r; }
 
 void main() {
-    vec3 q = (ElephantFromWorld * model_matrix * vec4(in_position, 1.0)).xyz;
+    vec4 world = model_matrix * vec4(in_position, 1.0);
+    vec3 q = (ElephantFromWorld * world).xyz;
     vec3 s = (q - VolumeOrigin) / VolumeSpacing;
     vec3 inside = clamp(s, vec3(0.0), VolumeSize - 1.0);
     // Beyond the volume the distance grows at least as fast as the way to its box.
@@ -37,6 +42,10 @@ void main() {
     float length2 = dot(outward, outward);
     vec3 away = depth > 0.0 && length2 > 0.0 ? -depth * outward * inversesqrt(length2) : vec3(0.0);
     penetration = vec4(away, depth);
+    vec4 clip = ViewProjection * world;
+    if (InViewOnly != 0 && any(greaterThan(abs(clip.xyz), vec3(clip.w)))) {
+        penetration = vec4(0.0, 0.0, 0.0, OUT_OF_VIEW);
+    }
 
     int pixel = gl_VertexID % (PenetrationSize.x * PenetrationSize.y);
     vec2 centre = vec2(float(pixel % PenetrationSize.x), float(pixel / PenetrationSize.x)) + 0.5;
