@@ -5,3 +5,5 @@ std::ofstream TimeLog;
 
 double TotalTestTime = 0.0;
 int TestCount = 0;
+
+bool PenetrationMeasured = true;

@@ -5,6 +5,8 @@
 // - TimeLog: opened by InitScene when LogEnabled; the collision passes and the key handlers
 //   append lines.
 // - TotalTestTime, TestCount: RunCollisionTest only.
+// - PenetrationMeasured: on from the start; only a benchmark that weighs the penetration pass
+//   turns it off, between two tests.
 // The record of the last full test (LastFullTest) is declared beside the function that
 // writes it.
 #pragma once
@@ -33,3 +35,6 @@ extern std::ofstream TimeLog;
 // Statistics of the P key: wall time in ms of every collision test, and their number.
 extern double TotalTestTime;
 extern int TestCount;
+
+// Whether the two-layer test runs the penetration pass (the contact's depth and normal).
+extern bool PenetrationMeasured;

@@ -109,14 +109,16 @@ static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecor
 
     BeginGpuPart(GpuChecks);
     record->passes += IssueTwoLayerChecks(kept);
-    record->passes += IssuePenetration(pose);
+    if (PenetrationMeasured) record->passes += IssuePenetration(pose);
     EndGpuPart();
 
     TwoLayerChecks checks;
     std::string why;
     ++record->waits;
     if (!ReadTwoLayerChecks(&checks, &why)) return Failed(record, why);
-    if (!ReadPenetration(&TestPenetration, &why)) return Failed(record, why);
+    if (PenetrationMeasured && !ReadPenetration(&TestPenetration, &why)) {
+        return Failed(record, why);
+    }
     // A point whose centre pixel lies inside the layer covers that pixel in both house layers,
     // and every covered pixel had a ball for the front-back pass: where either is missing, a
     // pass did not draw, and its silence must not read as "apart".

@@ -214,6 +214,28 @@ void CompareSplatPaths() {
         P90(quads), differing);
 }
 
+// Every contact pose twice, with and without the penetration pass, interleaved: what the
+// contact's depth and normal add to its test.
+void ComparePenetrationCost() {
+    std::vector<double> with, without;
+    for (const RefPose& pose : Poses) {
+        PenetrationMeasured = true;
+        const CollisionTestRecord measured = RunCollisionTest(Apply(pose));
+        PenetrationMeasured = false;
+        const CollisionTestRecord plain = RunCollisionTest(Apply(pose));
+        if (!measured.answer || !plain.answer) continue;
+        with.push_back(measured.wallMs);
+        without.push_back(plain.wallMs);
+    }
+    PenetrationMeasured = true;
+    if (with.empty()) return;
+    std::printf(
+        "\npenetration depth and normal, %zu contact poses: median %.3f ms with, %.3f without "
+        "(%.2f times), p90 %.3f / %.3f ms\n",
+        with.size(), Median(with), Median(without), Median(with) / Median(without), P90(with),
+        P90(without));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +286,7 @@ int main(int argc, char** argv) {
     }
     CompareWithReference(unit);
     CompareSplatPaths();
+    ComparePenetrationCost();
     benchmark::Shutdown();
     return 0;
 }

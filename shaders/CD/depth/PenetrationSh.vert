@@ -28,19 +28,23 @@ void main() {
     float beyond = length(s - inside) * VolumeSpacing;
     vec3 texcoord = (inside + 0.5) / VolumeSize;
     float distance = VolumeDistance(texcoord) + beyond;
-    vec3 step = 1.0 / VolumeSize;
-    vec3 gradient = vec3(VolumeDistance(texcoord + vec3(step.x, 0.0, 0.0)) -
-                             VolumeDistance(texcoord - vec3(step.x, 0.0, 0.0)),
-                         VolumeDistance(texcoord + vec3(0.0, step.y, 0.0)) -
-                             VolumeDistance(texcoord - vec3(0.0, step.y, 0.0)),
-                         VolumeDistance(texcoord + vec3(0.0, 0.0, step.z)) -
-                             VolumeDistance(texcoord - vec3(0.0, 0.0, step.z)));
     float depth = -distance * ElephantScale;
-    // The distance grows outwards: moving the elephant against its gradient leaves the point
-    // behind fastest.
-    vec3 outward = ElephantToWorldTurn * gradient;
-    float length2 = dot(outward, outward);
-    vec3 away = depth > 0.0 && length2 > 0.0 ? -depth * outward * inversesqrt(length2) : vec3(0.0);
+    // Only a point inside needs the way out (the gradient's six fetches are most of the pass).
+    vec3 away = vec3(0.0);
+    if (depth > 0.0) {
+        vec3 step = 1.0 / VolumeSize;
+        vec3 gradient = vec3(VolumeDistance(texcoord + vec3(step.x, 0.0, 0.0)) -
+                                 VolumeDistance(texcoord - vec3(step.x, 0.0, 0.0)),
+                             VolumeDistance(texcoord + vec3(0.0, step.y, 0.0)) -
+                                 VolumeDistance(texcoord - vec3(0.0, step.y, 0.0)),
+                             VolumeDistance(texcoord + vec3(0.0, 0.0, step.z)) -
+                                 VolumeDistance(texcoord - vec3(0.0, 0.0, step.z)));
+        // The distance grows outwards: moving the elephant against its gradient leaves the
+        // point behind fastest.
+        vec3 outward = ElephantToWorldTurn * gradient;
+        float length2 = dot(outward, outward);
+        if (length2 > 0.0) away = -depth * outward * inversesqrt(length2);
+    }
     penetration = vec4(away, depth);
     vec4 clip = ViewProjection * world;
     if (InViewOnly != 0 && any(greaterThan(abs(clip.xyz), vec3(clip.w)))) {
