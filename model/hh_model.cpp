@@ -61,6 +61,14 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
 }
 
 bool LoadHH() {
+    if (!GivenModelData.housePositions.empty()) {
+        HHPositions = std::move(GivenModelData.housePositions);
+        HHColors = std::move(GivenModelData.houseColors);
+        GivenModelData.housePositions.clear();
+        GivenModelData.houseColors.clear();
+        HHPointCount = static_cast<int>(HHPositions.size() / 3);
+        return true;
+    }
     if (!ReadHouseFile(HHModelFile(), &HHPositions, &HHColors)) return false;
     HHPointCount = static_cast<int>(HHPositions.size() / 3);
     return true;

@@ -15,15 +15,15 @@
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
-#include "cloud_place.h"
+#include "import/cloud_place.h"
+#include "import/mesh_build.h"
+#include "import/set_write.h"
 #include "import_fixtures.h"
-#include "mesh_build.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "reference/reference.h"
 #include "render/camera.h"
 #include "render/render_state.h"
-#include "set_write.h"
 
 namespace fs = std::filesystem;
 
