@@ -85,7 +85,11 @@ void PrepareHH() {
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);
     HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
-    const float hundredth = (HHBoundsMax[0] - HHBoundsMin[0]) / 100;
+    // Measured on what the start view frames: a large cloud at its own scale steps as the
+    // default house does, in proportion to the elephant.
+    float framedMin[3], framedMax[3], framedCenter[3];
+    FramedBounds(HHBoundsMin, HHBoundsMax, HHCenter, framedMin, framedMax, framedCenter);
+    const float hundredth = (framedMax[0] - framedMin[0]) / 100;
     StepSize = hundredth * 0.25f;
 }
 
