@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
         if (!problem.empty()) std::fprintf(stderr, "layercd: %s\n", problem.c_str());
         std::fprintf(stderr,
                      "usage: layercd [GLUT options] [--data DIR] [--report-frames] [--mesh FILE] "
-                     "[--cloud FILE] [import options]\n%s",
-                     kImportOptionsUsage);
+                     "[--cloud FILE] [import options, --help]\n");
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+                std::fputs(kImportOptionsUsage, stderr);
         return 2;
     }
     // The user's files are read before any window opens: a file that cannot be used stops the
