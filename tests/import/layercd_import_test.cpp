@@ -32,6 +32,9 @@ std::string LineStarting(const std::string& text, const std::string& prefix);
 ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& dir,
                       const std::vector<std::string>& until = {}) {
     const std::string outPath = (dir / "out.txt").string(), errPath = (dir / "err.txt").string();
+    // An earlier run's lines must not be taken for this one's before it has opened the files.
+    fs::remove(outPath);
+    fs::remove(errPath);
     const pid_t child = fork();
     if (child == 0) {
         if (!std::freopen(outPath.c_str(), "w", stdout) ||
@@ -132,6 +135,20 @@ TEST_F(LayercdImport, TheStartAnswerIsTheImportersCheck) {
     }
     EXPECT_EQ(answers[0].rfind("start pose: stands free", 0), 0u) << answers[0];
     EXPECT_EQ(answers[1].rfind("start pose: contact", 0), 0u) << answers[1];
+}
+
+// Either file alone takes its default model's place; the cloud is placed around the default
+// elephant, which stands free on its floor.
+TEST_F(LayercdImport, EitherFileAloneStartsBesideTheOtherDefault) {
+    const std::vector<std::vector<std::string>> alone = {{"--mesh", "m.obj"}, {"--cloud", "c.pcd"}};
+    for (const std::vector<std::string>& options : alone) {
+        const ProgramRun run = Layercd(options, {"start pose: stands free", "start pose: contact"});
+        EXPECT_NE(LineStarting(run.out, "frame 1 "), "") << options[0] << "\n" << run.out;
+        EXPECT_EQ(StartAnswer(run.out).rfind("start pose: stands free", 0), 0u)
+            << options[0] << "\n"
+            << run.out << run.err;
+        EXPECT_EQ(LineStarting(run.out, "house: ").empty(), options[0] == "--mesh") << run.out;
+    }
 }
 
 TEST_F(LayercdImport, AnUnusableFileStopsItBeforeAnyFrame) {
