@@ -12,6 +12,7 @@
 #include "app/data_dirs.h"
 #include "app/input.h"
 #include "app/layers_view.h"
+#include "app/model_import.h"
 #include "app/startup.h"
 #include "app/status_line.h"
 #include "app/window.h"
@@ -88,11 +89,24 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitWindowToolkit(&argc, argv);
     const bool reportFrames = TakeReportFramesOption(&argc, argv);
+    ImportRequest import;
+    std::string problem;
+    const bool importOk = TakeImportOptions(&argc, argv, &import, &problem);
     std::string dataDir;
-    if (!TakeDataOption(&argc, argv, &dataDir) || !FindDataDirs(dataDir, BuildSourceRoot)) {
-        std::fprintf(stderr, "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n");
+    if (!importOk || !TakeDataOption(&argc, argv, &dataDir) ||
+        !FindDataDirs(dataDir, BuildSourceRoot)) {
+        if (!problem.empty()) std::fprintf(stderr, "layercd: %s\n", problem.c_str());
+        std::fprintf(stderr,
+                     "usage: layercd [GLUT options] [--data DIR] [--report-frames] [--mesh FILE] "
+                     "[--cloud FILE] [import options, --help]\n");
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+                std::fputs(kImportOptionsUsage, stderr);
         return 2;
     }
+    // The user's files are read before any window opens: a file that cannot be used stops the
+    // program with its name and the reason, and nothing is drawn from it.
+    if (ImportRequested(import) && !ImportGivenModels(import)) return 1;
     // The window is titled with the command the program was started by.
     CreateProgramWindow(argv[0]);
     InitScene();

@@ -9,6 +9,9 @@
 
 #include "app/exact_worker.h"
 #include "cd/dispatch.h"
+#if LAYERCD_EXACT
+#include "reference/start_pose.h"
+#endif
 #include "render/render_state.h"
 #include "render/text.h"
 
@@ -127,9 +130,19 @@ void NotePoseReset() {
     AskExact();
 }
 
+// The request of the start pose: its answer is printed once on standard output, the same line
+// import_models prints for the set it writes (reference/start_pose.h).
+static uint64_t StartPoseId = 0;
+
 bool TakeCurrentExactAnswer() {
     ExactAnswer answer;
     if (!TakeExactAnswer(&answer) || answer.poseId != PoseId) return false;
+#if LAYERCD_EXACT
+    if (answer.poseId == StartPoseId && answer.valid) {
+        std::printf("%s\n", StartPoseLine(answer.collide, answer.clearance, answer.far).c_str());
+        StartPoseId = 0;
+    }
+#endif
     Figures.exactReady = true;
     Figures.exactValid = answer.valid;
     Figures.exactCollide = answer.collide;
@@ -158,5 +171,6 @@ void StartStatusLine() {
     if (!ExactAnswerOn) return;
     StartExactWorker();
     AskExact();
+    StartPoseId = PoseId;
     glutTimerFunc(ExactPollMs, PollExactAnswer, 0);
 }

@@ -91,7 +91,30 @@ bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positionsO
     return true;
 }
 
+GivenModels GivenModelData;
+
+// Frame f of the given elephant into the host arrays; false when none was given.
+static bool TakeGivenFrame(int frame) {
+    std::vector<std::vector<float>>& positions = GivenModelData.elephPositions;
+    if (positions.size() < static_cast<size_t>(frame)) return false;
+    ElephPositions = std::move(positions[frame - 1]);
+    ElephNormals = std::move(GivenModelData.elephNormals[frame - 1]);
+    if (frame == 48) {
+        positions.clear();
+        GivenModelData.elephNormals.clear();
+    }
+    return true;
+}
+
 bool LoadElephFirstFrame() {
+    if (GivenModelData.elephPositions.size() == 48) {
+        ElephFaces = std::move(GivenModelData.elephFaces);
+        GivenModelData.elephFaces.clear();
+        TakeGivenFrame(1);
+        ElephVertexCount = static_cast<int>(ElephPositions.size() / 3);
+        ElephFaceCount = static_cast<int>(ElephFaces.size() / 3);
+        return true;
+    }
     if (!ReadElephFirstFrame(ElephFirstFrameFile(), &ElephPositions, &ElephNormals, &ElephFaces))
         return false;
     ElephVertexCount = static_cast<int>(ElephPositions.size() / 3);
@@ -161,8 +184,10 @@ static void UploadFramePair(int frame) {
 }
 
 void UploadElephFrame(int frame) {
-    const std::string path = ElephFramePath(frame);
-    LoadElephFrame(path.c_str());
+    if (!TakeGivenFrame(frame)) {
+        const std::string path = ElephFramePath(frame);
+        LoadElephFrame(path.c_str());
+    }
     UploadFramePair(frame);
 }
 

@@ -61,6 +61,14 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
 }
 
 bool LoadHH() {
+    if (!GivenModelData.housePositions.empty()) {
+        HHPositions = std::move(GivenModelData.housePositions);
+        HHColors = std::move(GivenModelData.houseColors);
+        GivenModelData.housePositions.clear();
+        GivenModelData.houseColors.clear();
+        HHPointCount = static_cast<int>(HHPositions.size() / 3);
+        return true;
+    }
     if (!ReadHouseFile(HHModelFile(), &HHPositions, &HHColors)) return false;
     HHPointCount = static_cast<int>(HHPositions.size() / 3);
     return true;
@@ -77,7 +85,11 @@ void PrepareHH() {
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);
     HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
-    const float hundredth = (HHBoundsMax[0] - HHBoundsMin[0]) / 100;
+    // Measured on what the start view frames: a large cloud at its own scale steps as the
+    // default house does, in proportion to the elephant.
+    float framedMin[3], framedMax[3], framedCenter[3];
+    FramedBounds(HHBoundsMin, HHBoundsMax, HHCenter, framedMin, framedMax, framedCenter);
+    const float hundredth = (framedMax[0] - framedMin[0]) / 100;
     StepSize = hundredth * 0.25f;
 }
 

@@ -20,6 +20,19 @@ extern std::vector<float> HHNormals;     // (1, 1, 1) each
 extern std::vector<float> HHSplatRadii;  // 0.015 each
 extern std::vector<float> HHVertexIds;   // the point's index as a float
 
+// Models given in memory in place of their files (layercd --mesh/--cloud): the program's
+// start-up fills them before the loaders run, and the loaders take them (leaving them empty)
+// instead of reading the files; a model left empty here is read from its files. Written only
+// by that start-up and taken only by the loaders.
+struct GivenModels {
+    // The house: positions as its file stores them (z up) and colours (r/256, g/256, b/256, 1).
+    std::vector<float> housePositions, houseColors;
+    // The elephant: frame f at f - 1, all 48 with frame 1's vertices, and the faces over them.
+    std::vector<std::vector<float>> elephPositions, elephNormals;
+    std::vector<int32_t> elephFaces;
+};
+extern GivenModels GivenModelData;
+
 // "<ElephFrameDir>elephant-NN.ply" for frames 2 to 48; a relative ElephFrameDir is taken in
 // ModelDataDir.
 std::string ElephFramePath(int frame);

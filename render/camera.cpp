@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "model/model_geometry.h"
 #include "model/model_state.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -21,7 +22,9 @@ glm::mat4 StartProjection(int width, int height) {
     return glm::perspective(90.0f * DegreesToRadians, aspect, 1.0f, 100.0f);
 }
 
-glm::mat4 StartView(const float boundsMin[3], const float boundsMax[3], const float center[3]) {
+glm::mat4 StartView(const float houseMin[3], const float houseMax[3], const float houseCenter[3]) {
+    float boundsMin[3], boundsMax[3], center[3];
+    FramedBounds(houseMin, houseMax, houseCenter, boundsMin, boundsMax, center);
     const float depth = boundsMax[2] - boundsMin[2];
     // The x offset comes from the z extent: it puts the house centre a little right of the
     // line of sight, a quarter of the hall's depth in front of the eye.

@@ -9,6 +9,7 @@ constexpr float DegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 // The start matrices, as pure functions of their inputs (InitCamera stores them).
 glm::mat4 StartProjection(int width, int height);
+// The start view frames FramedBounds of the house (model/model_geometry.h).
 glm::mat4 StartView(const float boundsMin[3], const float boundsMax[3], const float center[3]);
 glm::mat4 StartElephPose();
 

@@ -3,9 +3,11 @@
 # the repository root (where shaders/ and models/ lie). Without a display it runs under Xvfb:
 # it saves the start view and a short scripted tour as PNG files under out/.
 #
-# With the options of import_models (--mesh FILE [--frames SPEC] --cloud FILE [--up AXIS]
-# [--yaw DEG] [--cloud-up AXIS] [--scale S] [--floor H]; see import_models --help) it first
-# imports those models into out/imported/models and runs the program on them there; the
+# With the import options (--mesh FILE [--frames SPEC] [--cloud FILE] [--up AXIS] [--yaw DEG]
+# [--cloud-up AXIS] [--scale S] [--floor H] [--units [--mesh-scale S]]; see layercd --help)
+# and a display, it passes them on to the program, which opens those files itself (either
+# alone: the other model is the default). Without a display it first imports them into
+# out/imported/models (import_models, which needs both) for the screenshot and the tour; the
 # default models stay as they are. File names are taken from the directory it is started in.
 #
 # LAYERCD_OUT names the directory for what it writes instead of out/; LAYERCD_BUILD names a
@@ -21,7 +23,13 @@ else
     BUILD=$ROOT/build
 fi
 WORK=$ROOT
-if [ $# -gt 0 ]; then
+if [ $# -gt 0 ] && [ -n "$DISPLAY" ]; then
+    if [ ! -f "$ROOT/models/HangHausPolished.ply" ] || [ ! -f "$ROOT/models/elephant/elephant-48.ply" ]; then
+        echo "Making the default models in $ROOT/models ..."
+        "$BUILD/tools/make_models/make_models" --out "$ROOT/models"
+    fi
+    exec "$BUILD/layercd" --data "$ROOT" "$@"
+elif [ $# -gt 0 ]; then
     WORK=$OUT/imported
     mkdir -p "$WORK"
     ln -sfn "$ROOT/shaders" "$WORK/shaders"

@@ -67,7 +67,9 @@ TEST(ToolArguments, RefusedWithLineReasonUsageAndStatusTwo) {
         "usage: screenshot OUT.png [--frame N] [--occ 0|1] [--keys KEYS] [--status] "
         "[--layers]\n";
     const std::string soakUsage = "usage: soak [EVENTS] [SEED] [--no-reference]\n";
-    const std::string mainUsage = "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n";
+    const std::string mainUsage =
+        "usage: layercd [GLUT options] [--data DIR] [--report-frames] [--mesh FILE] [--cloud FILE] "
+        "[import options, --help]\n";
     const std::string modelsUsage =
         "usage: make_models [--out DIR | --small DIR] [--house-density N]\n";
     const std::string density = "make_models: --house-density ";

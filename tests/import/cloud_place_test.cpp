@@ -1,6 +1,6 @@
 // Placing an imported cloud: one scale into the house's box, the lowest dense layer on the
 // floor, and the elephant's start pose free, on the floor and in view.
-#include "cloud_place.h"
+#include "import/cloud_place.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <glm/glm.hpp>
 #include <random>
 
+#include "import/import_run.h"
 #include "import_fixtures.h"
-#include "start_check.h"
+#include "render/camera.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ StartSpace Elephant() {
     for (int k = 0; k < 8; ++k)
         corners.insert(corners.end(),
                        {(k & 1) ? 0.47f : -0.47f, (k & 2) ? 0.74f : -0.8f, (k & 4) ? 1.2f : -1.2f});
-    return ElephantStartSpace(corners);
+    return ElephantStartSpace(corners, StartElephPose());
 }
 
 size_t PointsIn(const std::vector<float>& world, const glm::vec3& lo, const glm::vec3& hi) {

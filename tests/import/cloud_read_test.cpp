@@ -1,7 +1,7 @@
 // Point clouds from PLY and PCD files: every layout gives the same points and colours, points
 // with NaN or infinite coordinates are dropped and counted, and damaged files are refused with
 // the file's name and the reason.
-#include "cloud_read.h"
+#include "import/cloud_read.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <limits>
 
 #include "import_fixtures.h"
-#include "lzf.h"
 
 namespace fs = std::filesystem;
 
@@ -135,30 +134,54 @@ TEST_F(CloudFiles, PcdFloatRgbAndSeparateChannelsGiveTheSameColours) {
     }
 }
 
+// Compressed by liblzf itself: repeated values become back references, some overlapping the
+// bytes they produce, and the cloud reads back exactly.
 TEST_F(CloudFiles, CompressedDataWithBackReferencesUnpacks) {
-    // "abcabcabcX": three literals, a reference 3 back of length 6 (overlapping its own
-    // output), one literal.
-    const uint8_t stream[] = {2, 'a', 'b', 'c', (6 - 2) << 5, 2, 0, 'X'};
-    uint8_t out[10];
-    ASSERT_TRUE(LzfDecompress(stream, sizeof stream, out, sizeof out));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 10), "abcabcabcX");
-    // A long reference takes an extra length byte: 7 + 3 + 2 = 12 bytes of "a".
-    const uint8_t longRun[] = {0, 'a', 7 << 5, 3, 0};
-    uint8_t run[13];
-    ASSERT_TRUE(LzfDecompress(longRun, sizeof longRun, run, sizeof run));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(run), 13), std::string(13, 'a'));
+    std::vector<FixturePoint> points;
+    for (int i = 0; i < 500; ++i)
+        points.push_back({static_cast<float>(i % 7), 2.0f, static_cast<float>(i / 50), 9, 9, 9});
+    const std::string bytes = PcdBytes(points, PcdData::kCompressed, true);
+    ASSERT_LT(bytes.size(), 500u * 18 / 2) << "the fixture's data should compress";
+    ImportedCloud cloud;
+    std::string error;
+    ASSERT_TRUE(ReadCloudFile(Write("r.pcd", bytes), &cloud, &error)) << error;
+    ASSERT_EQ(PointCount(cloud), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(cloud.positions[3 * i], points[i].x) << i;
+        EXPECT_EQ(cloud.positions[3 * i + 2], points[i].z) << i;
+    }
 }
 
+// Two points of x y z: 24 bytes unpacked, whatever the stream says.
 TEST_F(CloudFiles, DamagedCompressedStreamsAreRefused) {
-    uint8_t out[16];
-    const std::vector<std::vector<uint8_t>> damaged = {
-        {5, 'a', 'b'},              // literal run past the input
-        {0, 'a', (3 - 2) << 5, 4},  // reference before the start of the output
-        {0, 'a', 7 << 5},           // length byte missing
-        {2, 'a', 'b', 'c'},         // output too short for the size asked
+    const std::string head =
+        "VERSION .7\nFIELDS x y z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 2\nHEIGHT 1\n"
+        "POINTS 2\nDATA binary_compressed\n";
+    const std::string eight = std::string(1, '\x07') + "abcdefgh";
+    const std::vector<std::pair<const char*, std::string>> damaged = {
+        {"literal run past the input", std::string("\x05"
+                                                   "ab",
+                                                   3)},
+        {"reference before the output's start", std::string("\x00"
+                                                            "a\x20\x04",
+                                                            4)},
+        {"length byte missing", std::string("\x00"
+                                            "a\xe0",
+                                            3)},
+        {"unpacks to 8 of 24 bytes", eight},
+        {"unpacks to more than 24 bytes", eight + eight + eight + eight},
     };
-    for (const std::vector<uint8_t>& stream : damaged)
-        EXPECT_FALSE(LzfDecompress(stream.data(), stream.size(), out, 8)) << int(stream[0]);
+    for (const auto& [what, stream] : damaged) {
+        std::string bytes = head;
+        const uint32_t words[2] = {static_cast<uint32_t>(stream.size()), 24};
+        bytes.append(reinterpret_cast<const char*>(words), sizeof words);
+        const std::string path = Write("d.pcd", bytes + stream);
+        ImportedCloud cloud;
+        std::string error;
+        EXPECT_FALSE(ReadCloudFile(path, &cloud, &error)) << what;
+        EXPECT_EQ(error.rfind(path + ": damaged compressed data", 0), 0u) << what << ": " << error;
+        EXPECT_EQ(PointCount(cloud), 0u) << what;
+    }
 }
 
 struct BadFile {

@@ -1,5 +1,7 @@
 #include "import_fixtures.h"
 
+#include <lzf.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -176,7 +178,9 @@ std::string PcdBytes(const std::vector<FixturePoint>& points, PcdData data, bool
             if (field == 4) columns.append("\x07\x00", 2);
         }
     }
-    const std::string compressed = LzfLiterals(columns);
+    std::string compressed(columns.size() + columns.size() / 16 + 64, '\0');
+    compressed.resize(lzf_compress(columns.data(), static_cast<unsigned>(columns.size()),
+                                   &compressed[0], static_cast<unsigned>(compressed.size())));
     AppendU32(&out, static_cast<uint32_t>(compressed.size()));
     AppendU32(&out, static_cast<uint32_t>(columns.size()));
     return out + compressed;
@@ -195,16 +199,6 @@ std::string PlyCloudText(const std::vector<FixturePoint>& points, bool color) {
         out << "\n";
     }
     return out.str();
-}
-
-std::string LzfLiterals(const std::string& data) {
-    std::string out;
-    for (size_t at = 0; at < data.size(); at += 32) {
-        const size_t run = std::min<size_t>(32, data.size() - at);
-        out.push_back(static_cast<char>(run - 1));
-        out.append(data, at, run);
-    }
-    return out;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -40,9 +40,6 @@ std::string PcdBytes(const std::vector<FixturePoint>& points, PcdData data, bool
 // Vertex x y z (float) and, with `color`, red green blue (uchar) without alpha.
 std::string PlyCloudText(const std::vector<FixturePoint>& points, bool color);
 
-// The LZF stream of `data` as literal runs only (every decoder must read it).
-std::string LzfLiterals(const std::string& data);
-
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // The whole file as it lies (empty when it cannot be read).

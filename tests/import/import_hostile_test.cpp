@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cloud_place.h"
+#include "import/cloud_place.h"
 #include "import_fixtures.h"
 
 namespace fs = std::filesystem;

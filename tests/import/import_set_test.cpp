@@ -14,16 +14,17 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/model_import.h"
 #include "cd/cd_state.h"
-#include "cloud_place.h"
+#include "import/cloud_place.h"
+#include "import/mesh_build.h"
+#include "import/set_write.h"
 #include "import_fixtures.h"
-#include "mesh_build.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "reference/reference.h"
 #include "render/camera.h"
 #include "render/render_state.h"
-#include "set_write.h"
 
 namespace fs = std::filesystem;
 
@@ -269,6 +270,39 @@ TEST_F(ImportSet, TheDefaultHouseComesBackWhereItWas) {
     ASSERT_EQ(RefHousePoints(imported).size(), RefHousePoints(original).size());
     for (size_t i = 0; i < RefHousePoints(original).size(); ++i)
         ASSERT_NEAR(RefHousePoints(imported)[i], RefHousePoints(original)[i], 1e-4) << i;
+}
+
+// layercd --mesh/--cloud hands the loaders in memory exactly what they read back from the set
+// import_models writes of the same files: the same floats, axes and colours, frame by frame.
+TEST_F(ImportSet, TheModelsOpenedInMemoryAreTheWrittenSet) {
+    Write("m.obj", ObjText(kCube));
+    Write("c.pcd", PcdBytes(RoomCloud(12.0f, 3000, 11), PcdData::kBinary, true));
+    const ToolRun run = Import("--mesh m.obj --cloud c.pcd");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    ImportRequest request;
+    request.meshPath = "m.obj";
+    request.cloudPath = "c.pcd";
+    ::testing::internal::CaptureStdout();
+    const bool imported = ImportGivenModels(request);
+    const std::string report = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(imported);
+    EXPECT_NE(report.find("house: "), std::string::npos) << report;
+    ASSERT_EQ(Load(), "");
+    EXPECT_TRUE(GivenModelData.housePositions.empty() && GivenModelData.elephPositions.empty())
+        << "the loaders took what they were given";
+    const std::vector<std::vector<float>> frames = ElephFramePositions;
+    const std::vector<int32_t> faces = ElephFaces;
+    const std::vector<float> house = HHPositions, colors = HHColors;
+    const std::vector<float> normals = ReadBuffer(ElephFrameBuffers[47][1]);
+
+    ASSERT_EQ(Load(), "");  // now from models/, which the tool wrote
+    ASSERT_EQ(frames.size(), 48u);
+    for (int f = 0; f < 48; ++f) ASSERT_EQ(frames[f], ElephFramePositions[f]) << "frame " << f + 1;
+    EXPECT_EQ(normals, ReadBuffer(ElephFrameBuffers[47][1]));
+    EXPECT_EQ(faces, ElephFaces);
+    EXPECT_EQ(house, HHPositions);
+    EXPECT_EQ(colors, HHColors);
 }
 
 TEST_F(ImportSet, BadInputNamesTheFileAndWritesNothing) {

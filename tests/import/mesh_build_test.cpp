@@ -1,6 +1,6 @@
 // The imported elephant: standing and facing as the default one, faces wound outward, normals
 // outward, seams kept closed by the refinement, and animation frames in order.
-#include "mesh_build.h"
+#include "import/mesh_build.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <map>
 
-#include "frame_list.h"
+#include "import/frame_list.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "generated_models.h"
-#include "ply_write.h"
+#include "model/ply_write.h"
 
 namespace {
 

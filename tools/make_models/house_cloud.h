@@ -10,13 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/ply_write.h"  // HousePoint
 #include "model_detail.h"
-
-struct HousePoint {
-    float position[3];  // file coordinates: x, depth, height
-    float normal[3];    // same axes as position
-    uint8_t color[4];   // red, green, blue, alpha
-};
 
 // The densest house make_models writes: 64 times the points, an eighth of the spacing.
 constexpr int kMaxHouseDensity = 64;

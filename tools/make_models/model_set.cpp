@@ -6,7 +6,7 @@
 
 #include "elephant_model.h"
 #include "house_cloud.h"
-#include "ply_write.h"
+#include "model/ply_write.h"
 
 bool WriteModelSet(const std::string& dir, ModelDetail detail, int house_density) {
     std::filesystem::path root(dir);

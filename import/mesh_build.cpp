@@ -340,7 +340,7 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
         *error = names[0] + ": all vertices lie at one place";
         return false;
     }
-    const double scale = kImportLength / longest;
+    const double scale = options.scale > 0 ? options.scale : kImportLength / longest;
     // A part far from the rest (a stray triangle, a vertex at 1e6) sets the scale alone and
     // shrinks the model itself to a speck: half of the vertices must not fit in one splat.
     const double bulk = BulkDiameter(poses[0]);
@@ -350,7 +350,7 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
                       ": half of the vertices lie in a ball %g across, but the mesh is %g large "
                       "(a part far from the rest?); scaled to %g long, that ball would be %g, "
                       "under one splat (%g)",
-                      bulk, longest, kImportLength, bulk * scale, kImportMaxEdge);
+                      bulk, longest, longest * scale, bulk * scale, kImportMaxEdge);
         *error = names[0] + text;
         return false;
     }

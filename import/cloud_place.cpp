@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/model_geometry.h"
+
 namespace {
 
 constexpr int kFloorBins = 256;
@@ -65,9 +67,12 @@ bool FindFloor(const std::vector<float>& heights, double* floor, size_t* layerPo
 // Whether the elephant's box lies well inside the start view of a house with this box: the
 // camera looks along -z from a quarter of the depth in front of the box centre, a little to
 // the left (the program's fixed camera, 90 degrees wide, near plane 1).
-bool InStartView(const StartSpace& e, const glm::vec3& boxMin, const glm::vec3& boxMax) {
+bool InStartView(const StartSpace& e, const glm::vec3& houseMin, const glm::vec3& houseMax) {
+    // Of a large house the camera frames only the part around the start place.
+    glm::vec3 boxMin, boxMax, centre;
+    const glm::vec3 houseCentre = 0.5f * (houseMin + houseMax);
+    FramedBounds(&houseMin[0], &houseMax[0], &houseCentre[0], &boxMin[0], &boxMax[0], &centre[0]);
     const float depth = boxMax.z - boxMin.z;
-    const glm::vec3 centre = 0.5f * (boxMin + boxMax);
     const glm::vec3 eye(centre.x - 0.02f * depth, centre.y, centre.z + 0.25f * depth);
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 p((corner & 1) ? e.boxMax.x : e.boxMin.x,

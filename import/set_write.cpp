@@ -12,7 +12,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "ply_write.h"
+#include "model/ply_write.h"
 
 namespace fs = std::filesystem;
 

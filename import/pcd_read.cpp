@@ -1,5 +1,7 @@
 #include "pcd_read.h"
 
+#include <lzf.h>  // liblzf
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "lzf.h"
-
 namespace {
+
+// The most an LZF stream grows: its longest back reference, three bytes, gives 264.
+constexpr size_t kLzfMostGrowth = 88;
 
 struct PcdField {
     std::string name;
@@ -408,16 +411,27 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
                         " bytes, the header's " + std::to_string(h.points) + " points of " +
                         std::to_string(h.rowBytes) + " bytes need " +
                         (needed ? std::to_string(needed) : std::string("more")));
-        // The stated size is only a claim: the stream itself is measured before the output is
-        // allocated, so that a few bytes cannot ask for gigabytes.
-        size_t decoded = 0;
-        if (!LzfDecodedSize(data + 8, packed, &decoded)) return fail("damaged compressed data");
-        if (decoded != unpacked)
-            return fail("damaged compressed data: it unpacks to " + std::to_string(decoded) +
-                        " bytes, its size word says " + std::to_string(unpacked));
+        // The stated size is only a claim: no LZF stream unpacks to more than kLzfMostGrowth
+        // times its bytes, so a size word beyond that is refused before the output is
+        // allocated, and a few bytes cannot ask for gigabytes.
+        if (unpacked / kLzfMostGrowth > packed)
+            return fail("damaged compressed data: " + std::to_string(packed) +
+                        " bytes cannot unpack to the " + std::to_string(unpacked) +
+                        " its size word says");
         std::vector<uint8_t> columns(unpacked);
-        if (!LzfDecompress(data + 8, packed, columns.data(), unpacked))
-            return fail("damaged compressed data");
+        errno = 0;
+        const unsigned decoded =
+            unpacked ? lzf_decompress(data + 8, static_cast<unsigned>(packed), columns.data(),
+                                      static_cast<unsigned>(unpacked))
+                     : 0;
+        if (decoded != unpacked)
+            return fail(std::string("damaged compressed data: ") +
+                        (decoded == 0 && errno == E2BIG
+                             ? "it unpacks to more than its size word's " +
+                                   std::to_string(unpacked) + " bytes"
+                         : decoded ? "it unpacks to " + std::to_string(decoded) +
+                                         " bytes, its size word says " + std::to_string(unpacked)
+                                   : std::string("the stream is not valid LZF")));
         // Every field is a block of all points' values, in field order.
         std::vector<size_t> blockStart(h.fields.size());
         size_t start = 0;

@@ -1,4 +1,4 @@
-#include "ply_write.h"
+#include "model/ply_write.h"
 
 #include <cstdio>
 #include <cstring>

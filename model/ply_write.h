@@ -1,12 +1,17 @@
-// Binary little-endian PLY output of the two generated models. The bytes depend only on the
-// data, so the same model always gives the same file.
+// Binary little-endian PLY output of the model files: the generated models and an imported
+// set. The bytes depend only on the data, so the same model always gives the same file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "house_cloud.h"
+// One point of the generated house as its file stores it.
+struct HousePoint {
+    float position[3];  // file coordinates: x, depth, height
+    float normal[3];    // same axes as position
+    uint8_t color[4];   // red, green, blue, alpha
+};
 
 // Vertex x y z nx ny nz (float), face `list uchar int vertex_indices` (triangles).
 std::string ElephantPlyBytes(const std::vector<float>& positions, const std::vector<float>& normals,

@@ -1,0 +1,206 @@
+#include "import/import_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "import/cloud_read.h"
+#include "import/frame_list.h"
+#include "import/mesh_read.h"
+#include "model/models.h"
+
+const char kImportOptionsUsage[] =
+    "  --mesh FILE      the elephant's replacement: OBJ, PLY, STL, glTF, FBX, ... (Assimp)\n"
+    "  --frames SPEC    an animation: a directory of mesh files or a pattern like 'walk_*.obj',\n"
+    "                   in name order, each with the vertices of the mesh (--mesh may be left\n"
+    "                   out: the first frame is the mesh); fewer than 48 repeat in order\n"
+    "  --cloud FILE     the house's replacement: a PLY or PCD point cloud\n"
+    "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
+    "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
+    "  --cloud-up AXIS  the cloud file's up axis (default z)\n"
+    "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
+    "  --floor H        the cloud's floor height along its up axis (default: found)\n"
+    "  --units          both files at their own scale: the mesh in the cloud's units\n"
+    "  --mesh-scale S   with --units: cloud units per mesh unit (default 1)\n";
+
+namespace {
+
+bool ParseNumber(const char* text, double* out) {
+    char* end = nullptr;
+    *out = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(*out);
+}
+
+}  // namespace
+
+int TakeImportOption(const std::string& option, const char* value, ImportRequest* request,
+                     std::string* problem) {
+    double number = 0;
+    const bool numeric = value != nullptr && ParseNumber(value, &number);
+    const std::string shown = option + " " + (value ? value : "");
+    if (option == "--mesh") {
+        request->meshPath = value;
+    } else if (option == "--frames") {
+        request->framesSpec = value;
+    } else if (option == "--cloud") {
+        request->cloudPath = value;
+    } else if (option == "--up" || option == "--cloud-up") {
+        if (!ParseUpAxis(value, option == "--up" ? &request->mesh.up : &request->cloud.up)) {
+            *problem = "bad axis for " + shown;
+            return -1;
+        }
+    } else if (option == "--yaw") {
+        if (!numeric) return *problem = "bad value: " + shown, -1;
+        request->mesh.yawDegrees = number;
+    } else if (option == "--scale" || option == "--mesh-scale") {
+        if (!numeric || !(number > 0)) return *problem = "bad value: " + shown, -1;
+        (option == "--scale" ? request->cloud.scale : request->meshScale) = number;
+    } else if (option == "--floor") {
+        if (!numeric) return *problem = "bad value: " + shown, -1;
+        request->cloud.floorGiven = true;
+        request->cloud.floor = number;
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+StartSpace ElephantStartSpace(const std::vector<float>& frame, const glm::mat4& pose) {
+    StartSpace space{glm::vec3(1e30f), glm::vec3(-1e30f)};
+    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
+        const glm::vec3 w(pose * glm::vec4(frame[i], frame[i + 1], frame[i + 2], 1.0f));
+        space.boxMin = glm::min(space.boxMin, w);
+        space.boxMax = glm::max(space.boxMax, w);
+    }
+    return space;
+}
+
+namespace {
+
+// The mesh side: the series read and built into 48 frames, and its report lines.
+bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedElephant* elephant,
+                MeshReport* mesh, std::string* error) {
+    // The series: the mesh first (faces, scale, placement), then the poses shown.
+    std::vector<std::string> names;
+    if (!request.meshPath.empty()) names.push_back(request.meshPath);
+    size_t seriesFiles = 0, skippedFrames = 0;
+    if (!request.framesSpec.empty()) {
+        std::vector<std::string> frames;
+        if (!ListFrameFiles(request.framesSpec, &frames, error)) return false;
+        if (frames.size() > kImportFrameCount) {
+            skippedFrames = frames.size() - kImportFrameCount;
+            frames.resize(kImportFrameCount);
+        }
+        seriesFiles = frames.size();
+        names.insert(names.end(), frames.begin(), frames.end());
+    }
+    const int firstPose = !request.meshPath.empty() && !request.framesSpec.empty() ? 1 : 0;
+    std::vector<ImportedMesh> series(names.size());
+    for (size_t s = 0; s < names.size(); ++s)
+        if (!ReadMeshFile(names[s], &series[s], error)) return false;
+    if (!BuildElephant(series, names, firstPose, meshOptions, elephant, mesh, error)) return false;
+    std::printf("mesh %s: %zu vertices, %zu triangles", names[0].c_str(), mesh->weldedVertices,
+                mesh->fileTriangles - mesh->droppedTriangles);
+    if (mesh->droppedTriangles) std::printf(" (%zu degenerate left out)", mesh->droppedTriangles);
+    if (mesh->boundaryEdges)
+        std::printf("; open: %zu boundary edges\n", mesh->boundaryEdges);
+    else
+        std::printf("; closed\n");
+    std::printf(
+        "elephant: %d vertices, %zu triangles (edges up to %.2f), normals %s%s%s; scale %.6g, "
+        "up %s, yaw %g; box (%.3f, %.3f, %.3f) .. (%.3f, %.3f, %.3f)\n",
+        elephant->vertexCount, elephant->faces.size() / 3, kImportMaxEdge,
+        mesh->normalsFromFile ? "from the file" : "computed",
+        mesh->normalsFlipped ? " (turned outward)" : "",
+        mesh->windingFlipped ? ", faces rewound outward" : "", mesh->scale,
+        UpAxisName(meshOptions.up).c_str(), meshOptions.yawDegrees, mesh->boundsMin[0],
+        mesh->boundsMin[1], mesh->boundsMin[2], mesh->boundsMax[0], mesh->boundsMax[1],
+        mesh->boundsMax[2]);
+    if (seriesFiles == 0) {
+        std::printf("frames: the one pose in all %d\n", kImportFrameCount);
+    } else {
+        std::printf("frames: %zu poses in order, repeated to fill %d", seriesFiles,
+                    kImportFrameCount);
+        if (skippedFrames) std::printf(" (%zu more files left out)", skippedFrames);
+        std::printf("\n");
+    }
+    return true;
+}
+
+void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t farPoints,
+                    const CloudOptions& options, const CloudPlacement& place) {
+    std::printf("cloud %s: %zu points", path.c_str(), PointCount(cloud));
+    if (cloud.nonFinite)
+        std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
+    if (farPoints)
+        std::printf(
+            ", %zu left out for lying far from all others (beyond the size of the "
+            "cloud's bulk)",
+            farPoints);
+    std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
+    std::printf(
+        "house: scale %.6g, up %s, floor at file height %.6g (%s %zu points); box x %.3f .. "
+        "%.3f, height %.3f .. %.3f, depth %.3f .. %.3f",
+        place.scale, UpAxisName(options.up).c_str(), place.floor,
+        options.floorGiven ? "given, layer of"
+                           : (place.floorFound ? "dense layer of" : "no dense layer; lowest of"),
+        place.floorPoints, place.boxMin.x, place.boxMax.x, place.boxMin.y, place.boxMax.y,
+        place.boxMin.z, place.boxMax.z);
+    if (place.moved.x != 0 || place.moved.y != 0)
+        std::printf("; moved by (%.2f, %.2f) from the middle to free the start", place.moved.x,
+                    place.moved.y);
+    std::printf("\n");
+    if (!place.startFree)
+        std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
+}
+
+}  // namespace
+
+bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string* error) {
+    const bool hasMesh = !request.meshPath.empty() || !request.framesSpec.empty();
+    const bool hasCloud = !request.cloudPath.empty();
+    if (request.units && !hasMesh) {
+        *error = "--units: give --mesh too; the default elephant has no units of its own";
+        return false;
+    }
+    if (request.units && request.cloud.scale > 0) {
+        *error = "--units and --scale: with --units the mesh gives the cloud's scale";
+        return false;
+    }
+    // The pose's own scale: world units per model unit.
+    const double poseScale = glm::length(glm::vec3(request.startPose[0]));
+    MeshOptions meshOptions = request.mesh;
+    if (request.units && !hasCloud) meshOptions.scale = request.meshScale / poseScale;
+
+    ImportedModels result;
+    MeshReport mesh;
+    if (hasMesh && !ImportMesh(request, meshOptions, &result.elephant, &mesh, error)) return false;
+    result.hasElephant = hasMesh;
+    ImportedCloud cloud;
+    if (hasCloud && !ReadCloudFile(request.cloudPath, &cloud, error)) return false;
+
+    if (hasCloud) {
+        const size_t farPoints = LeaveOutFarPoints(&cloud);
+        CloudOptions cloudOptions = request.cloud;
+        if (request.units) {
+            cloudOptions.scale = poseScale * mesh.scale / request.meshScale;
+            result.unitScale = cloudOptions.scale;
+        }
+        const std::vector<float>& frame =
+            hasMesh ? result.elephant.positions[0] : request.defaultElephantFrame;
+        const StartSpace start = ElephantStartSpace(frame, request.startPose);
+        CloudPlacement place;
+        if (!PlaceCloud(cloud, cloudOptions, start, &place, error)) return false;
+        PrintPlacement(request.cloudPath, cloud, farPoints, cloudOptions, place);
+        result.housePoints = PlacedPoints(cloud, place);
+        result.colors = std::move(cloud.colors);
+        result.hasHouse = true;
+    } else if (request.units) {
+        result.unitScale = 1;
+    }
+    if (request.units)
+        std::printf("units: 1 file unit = %.6g world units; a house splat is %.3g file units\n",
+                    result.unitScale, HHPointRadius / result.unitScale);
+    *out = std::move(result);
+    return true;
+}
