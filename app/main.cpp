@@ -2,7 +2,11 @@
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
+#ifdef __EMSCRIPTEN__
+#include "web/page.h"
+#else
 #include <GL/glx.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -51,11 +55,16 @@ static void CountFrame() {
 static void CountInputsAndReport() {
     glutKeyboardFunc(TakeKey);
     glutMotionFunc(TakeDrag);
+#ifdef __EMSCRIPTEN__
+    // The browser shows the canvas when the frame's task returns, before any input event.
+    ReportPageFrame(FramesDrawn, InputsTaken, WindowWidth, WindowHeight);
+#else
     // The swap's picture must be in the X server before the line says so: the driver reads
     // the window over a connection of its own.
     XSync(glXGetCurrentDisplay(), False);
     std::printf("frame %lu inputs %lu %dx%d\n", FramesDrawn, InputsTaken, WindowWidth,
                 WindowHeight);
+#endif
 }
 
 // Takes every "--report-frames" out of the arguments; true when there was one.
@@ -86,7 +95,18 @@ int main(int argc, char** argv) {
     // program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitWindowToolkit(&argc, argv);
+#ifdef __EMSCRIPTEN__
+    // The page always counts its frames: its scripts and tests wait on the counters.
+    TakeReportFramesOption(&argc, argv);
+    const bool reportFrames = true;
+    std::string probePoses;
+    if (!TakeProbeOption(&argc, argv, &probePoses)) {
+        std::fprintf(stderr, "usage: layercd --probe POSES\n");
+        return 2;
+    }
+#else
     const bool reportFrames = TakeReportFramesOption(&argc, argv);
+#endif
     std::string dataDir;
     if (!TakeDataOption(&argc, argv, &dataDir) || !FindDataDirs(dataDir, BuildSourceRoot)) {
         std::fprintf(stderr, "usage: layercd [GLUT options] [--data DIR] [--report-frames]\n");
@@ -95,6 +115,11 @@ int main(int argc, char** argv) {
     // The window is titled with the command the program was started by.
     CreateProgramWindow(argv[0]);
     InitScene();
+#ifdef __EMSCRIPTEN__
+    // The probe answers its poses on the turns after this one, as cdprobe does: no frame is
+    // drawn and nothing else runs between its tests.
+    if (!probePoses.empty()) return StartPageProbe(probePoses) ? 0 : 1;
+#endif
     glutKeyboardFunc(HandleKey);
     glutMouseFunc(HandleMouseButton);
     glutMotionFunc(HandleMouseDrag);

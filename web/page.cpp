@@ -1,0 +1,84 @@
+#include "web/page.h"
+
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
+#include <GL/freeglut.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cd/cd_state.h"
+#include "cd/dispatch.h"
+#include "reference/poses.h"
+#include "render/render_state.h"
+
+void ReportPageFrame(unsigned long frames, unsigned long inputs, int width, int height) {
+    EM_ASM(
+        {
+            Module.layercdFrame = $0;
+            Module.layercdInputs = $1;
+            Module.layercdSize = $2 + "x" + $3;
+            if (Module.onLayercdFrame) Module.onLayercdFrame($0, $1);
+        },
+        static_cast<double>(frames), static_cast<double>(inputs), width, height);
+}
+
+bool TakeProbeOption(int* argc, char** argv, std::string* posesPath) {
+    posesPath->clear();
+    int kept = 1;
+    bool ok = true;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], "--probe") == 0) {
+            if (i + 1 >= *argc || !posesPath->empty()) ok = false;
+            if (i + 1 < *argc) *posesPath = argv[++i];
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+    return ok;
+}
+
+// Written by StartPageProbe, then read by the turns that follow it.
+static std::vector<RefPose> ProbePoses;
+static float ProbeStartView[16];
+static int ProbeFailed = 0;
+
+// One pose per turn: the read-back of each test is synchronous (glReadPixels), and the page
+// stays responsive between poses.
+static void ProbeNext(int index) {
+    const size_t i = static_cast<size_t>(index);
+    if (i >= ProbePoses.size()) {
+        std::printf("done %zu\n", ProbePoses.size());
+        if (ProbeFailed > 0) std::printf("%d tests gave no answer\n", ProbeFailed);
+        return;
+    }
+    const RefPose& pose = ProbePoses[i];
+    const float* view = pose.hasView ? pose.view : ProbeStartView;
+    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
+        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
+        ViewDirty = true;
+    }
+    CollisionPose tested;
+    tested.frame = pose.frame;
+    std::memcpy(tested.model, pose.model, sizeof(tested.model));
+    const CollisionTestRecord test = RunCollisionTest(tested);
+    ProbeFailed += test.error ? 1 : 0;
+    std::printf("%zu %d %s %d %.3f %d\n", i, test.answer ? 1 : 0, CollisionStageName(test.stage),
+                test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
+    glutTimerFunc(0, ProbeNext, index + 1);
+}
+
+bool StartPageProbe(const std::string& posesPath) {
+    if (!ReadRefPoses(posesPath, ProbePoses)) return false;
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::fprintf(stderr, "probe: %s collision camera, layers %d x %d\n",
+                 CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
+                 CollisionLayerHeight);
+    std::memcpy(ProbeStartView, ViewMatrix, sizeof(ProbeStartView));
+    glutTimerFunc(0, ProbeNext, 0);
+    return true;
+}
