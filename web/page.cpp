@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -74,7 +75,15 @@ static void ProbeNext(int index) {
 
 bool StartPageProbe(const std::string& posesPath) {
     if (!ReadRefPoses(posesPath, ProbePoses)) return false;
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // WebGL names itself as the renderer; the driver under it only through this extension.
+    char* unmasked = reinterpret_cast<char*>(EM_ASM_INT({
+        var info = GLctx.getExtension('WEBGL_debug_renderer_info');
+        var name = info ? GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+        return stringToNewUTF8(String(name));
+    }));
+    std::printf("renderer: %s (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                unmasked);
+    std::free(unmasked);
     std::fprintf(stderr, "probe: %s collision camera, layers %d x %d\n",
                  CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
                  CollisionLayerHeight);
