@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,10 @@
 
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_state.h"
 #include "reference/poses.h"
+#include "render/camera.h"
+#include "render/display.h"
 #include "render/render_state.h"
 
 void ReportPageFrame(unsigned long frames, unsigned long inputs, int width, int height) {
@@ -26,6 +30,9 @@ void ReportPageFrame(unsigned long frames, unsigned long inputs, int width, int 
         static_cast<double>(frames), static_cast<double>(inputs), width, height);
 }
 
+// Written by TakeProbeOption, read by the probe's turns.
+static int ProbeFrames = 0;
+
 bool TakeProbeOption(int* argc, char** argv, std::string* posesPath) {
     posesPath->clear();
     int kept = 1;
@@ -34,6 +41,11 @@ bool TakeProbeOption(int* argc, char** argv, std::string* posesPath) {
         if (std::strcmp(argv[i], "--probe") == 0) {
             if (i + 1 >= *argc || !posesPath->empty()) ok = false;
             if (i + 1 < *argc) *posesPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < *argc) {
+            char* end = nullptr;
+            const long frames = std::strtol(argv[++i], &end, 10);
+            ok = ok && *end == '\0' && frames >= 0 && frames <= 10000;
+            ProbeFrames = static_cast<int>(frames);
         } else {
             argv[kept++] = argv[i];
         }
@@ -48,13 +60,41 @@ static std::vector<RefPose> ProbePoses;
 static float ProbeStartView[16];
 static int ProbeFailed = 0;
 
+// Frames after camera moves back and forth by a step (every pass drawn, as the house's layers
+// change with the view), one per turn, each closed by a one-pixel read of the window, which
+// waits for the frame's GPU work; then the median in ms and the probe's last line. The start
+// pose stays as it was.
+static std::vector<double> FrameMs;
+
+static void TimeFrame(int index) {
+    if (index >= ProbeFrames) {
+        std::sort(FrameMs.begin(), FrameMs.end());
+        std::printf("frames %d median %.2f ms\n", ProbeFrames, FrameMs[FrameMs.size() / 2]);
+        std::printf("done %zu\n", ProbePoses.size());
+        return;
+    }
+    ViewMatrix[12] += index % 2 == 0 ? StepSize : -StepSize;
+    SetDisplayViewUniforms();
+    ViewDirty = true;
+    const double start = emscripten_get_now();
+    DisplayFrame();
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    FrameMs.push_back(emscripten_get_now() - start);
+    glutTimerFunc(0, TimeFrame, index + 1);
+}
+
 // One pose per turn: the read-back of each test is synchronous (glReadPixels), and the page
 // stays responsive between poses.
 static void ProbeNext(int index) {
     const size_t i = static_cast<size_t>(index);
     if (i >= ProbePoses.size()) {
-        std::printf("done %zu\n", ProbePoses.size());
         if (ProbeFailed > 0) std::printf("%d tests gave no answer\n", ProbeFailed);
+        if (ProbeFrames > 0) {
+            glutTimerFunc(0, TimeFrame, 0);
+        } else {
+            std::printf("done %zu\n", ProbePoses.size());
+        }
         return;
     }
     const RefPose& pose = ProbePoses[i];

@@ -30,7 +30,9 @@
     preRun: [],
     onRuntimeInitialized: function () {
       progress.textContent = probe ? 'probing' : 'starting';
-      Module.callMain(probe ? ['--probe', '/probe/poses.txt'] : []);
+      const frames = params.get('frames');  // probe.html?...&frames=N times N frames
+      Module.callMain(probe ? ['--probe', '/probe/poses.txt'].concat(
+          frames ? ['--frames', frames] : []) : []);
     },
     // The first frame drawn ends the loading: its time since the page began is logged.
     onLayercdFrame: function (frame) {

@@ -2,7 +2,7 @@
 """The web page in a real headless browser (Chromium, WebGL 2 on SwiftShader) against the
 native program on the same models.
 
-Usage: web_test.py CHECK SITE TOOLS DATA [POSES]
+Usage: web_test.py CHECK SITE TOOLS DATA POSES
   CHECK  probe: the probe page's answers of POSES equal the native cdprobe's, line for line
                 (answer, deciding stage, peels, house points), and the exact reference's
                 (cdtruth) wherever the clearance is at least 0.1;
@@ -23,7 +23,6 @@ import numpy
 from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import browser  # noqa: E402
 import serve  # noqa: E402
@@ -146,7 +145,7 @@ def check_keys(b, url, tools, data, scratch):
 
 
 def main():
-    if len(sys.argv) not in (5, 6) or sys.argv[1] not in ("probe", "start", "keys"):
+    if len(sys.argv) != 6 or sys.argv[1] not in ("probe", "start", "keys"):
         sys.exit(__doc__)
     check, site, tools, data = [os.path.abspath(arg) for arg in sys.argv[1:5]]
     check = sys.argv[1]

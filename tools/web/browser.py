@@ -103,18 +103,26 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=60):
-        """Polls a page expression until it is truthy; its value, or TimeoutError."""
+        """Polls a page expression until it is truthy; its value, or TimeoutError. An
+        expression that throws (the page not there yet) counts as false."""
         deadline = time.monotonic() + timeout
+        problem = ""
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
-            if value:
-                return value
+            try:
+                value = self.evaluate(expression)
+                if value:
+                    return value
+            except RuntimeError as error:
+                problem = " (last: %s)" % str(error)[:300]
             time.sleep(0.05)
-        raise TimeoutError("page never had " + expression)
+        raise TimeoutError("page never had %s%s" % (expression, problem))
 
     def navigate(self, url):
+        """Loads url and returns once its document is the page's."""
         self.console.clear()
         self.page("Page.navigate", url=url)
+        self.wait_for("location.href === %s && document.readyState !== 'loading'" %
+                      json.dumps(url), 30)
 
     def key(self, char):
         """One key press as a user's: down (with its text), up."""
