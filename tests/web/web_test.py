@@ -7,7 +7,7 @@ Usage: web_test.py CHECK SITE TOOLS DATA POSES
                 (answer, deciding stage, peels, house points), and the exact reference's
                 (cdtruth) wherever the clearance is at least 0.1;
          start: the page's start view, screenshotted by Chromium, differs from the native
-                start view (the screenshot tool) in at most 1% of the pixels;
+                start view (the screenshot tool) in at most 0.1% of the pixels;
          keys:  scripted key presses move the elephant in the page as they do natively.
   SITE   the web build's site directory (tools/web.sh --build); TOOLS the native build's
   tools/ directory; DATA a directory holding the models the site packs (models/) and shaders/.
@@ -30,7 +30,10 @@ import serve  # noqa: E402
 SKIP = 77
 W = H = 1024
 BAND = 0.1  # where the GPU must answer as the exact reference does
-START_MATCH = 0.01  # share of the pixels that may differ from the native picture
+# Share of the pixels that may differ from the native picture. SwiftShader and llvmpipe draw
+# the start view alike but for a few pixels a level or two apart; a status line left on
+# (0.15%) or another animation frame (0.17%) is beyond this.
+START_MATCH = 0.001
 KEYS = "ddd"  # three steps to the right on the screen
 LOAD_TIMEOUT = 60
 
@@ -137,7 +140,7 @@ def check_keys(b, url, tools, data, scratch):
     failures = []
     # The match alone would pass a page that ignored the keys if the steps were too small to
     # see: the move itself must show, well beyond what the renderers differ by.
-    if moved <= START_MATCH or moved < 10 * share:
+    if moved <= 10 * START_MATCH or moved < 10 * share:
         failures.append("the keys did not move the elephant (%.3f%% changed)" % (100 * moved))
     if share > START_MATCH:
         failures.append("%.3f%% of the pixels differ from the native move" % (100 * share))
