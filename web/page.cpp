@@ -13,6 +13,7 @@
 
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_set.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "render/camera.h"
@@ -32,6 +33,7 @@ void ReportPageFrame(unsigned long frames, unsigned long inputs, int width, int 
 
 // Written by TakeProbeOption, read by the probe's turns.
 static int ProbeFrames = 0;
+static bool ProbeExact = false;
 
 bool TakeProbeOption(int* argc, char** argv, std::string* posesPath) {
     posesPath->clear();
@@ -41,6 +43,8 @@ bool TakeProbeOption(int* argc, char** argv, std::string* posesPath) {
         if (std::strcmp(argv[i], "--probe") == 0) {
             if (i + 1 >= *argc || !posesPath->empty()) ok = false;
             if (i + 1 < *argc) *posesPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--exact") == 0) {
+            ProbeExact = true;
         } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < *argc) {
             char* end = nullptr;
             const long frames = std::strtol(argv[++i], &end, 10);
@@ -82,6 +86,36 @@ static void TimeFrame(int index) {
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     FrameMs.push_back(emscripten_get_now() - start);
     glutTimerFunc(0, TimeFrame, index + 1);
+}
+
+// The exact answers of the page's own CGAL reference (built here without GMP), in cdtruth's
+// lines, one pose per turn on the page's main thread: made from the models the program
+// uploaded, as the status line's worker makes its scene.
+static RefScene ExactScene;
+static float ExactProjection[16];
+
+static void ExactNext(int index) {
+    const size_t i = static_cast<size_t>(index);
+    if (i >= ProbePoses.size()) {
+        std::printf("done %zu\n", ProbePoses.size());
+        return;
+    }
+    const RefPose& pose = ProbePoses[i];
+    RefPenetration penetration;
+    const RefAnswer answer = ComputeReference(ExactScene, pose.frame, pose.model,
+                                              pose.hasView ? pose.view : ProbeStartView,
+                                              ExactProjection, RefContactTolerance, &penetration);
+    if (!answer.valid) {
+        std::printf("%zu no answer: the models have no frame %d\n", i, pose.frame);
+    } else if (answer.clearance >= RefFarClearance) {
+        std::printf("%zu %d 1e+30", i, answer.collide ? 1 : 0);
+    } else {
+        std::printf("%zu %d %.9g", i, answer.collide ? 1 : 0, answer.clearance);
+    }
+    if (answer.valid)
+        std::printf(" %.9g %.9g %.9g %.9g\n", penetration.depth, penetration.normal[0],
+                    penetration.normal[1], penetration.normal[2]);
+    glutTimerFunc(0, ExactNext, index + 1);
 }
 
 // One pose per turn: the read-back of each test is synchronous (glReadPixels), and the page
@@ -128,6 +162,12 @@ bool StartPageProbe(const std::string& posesPath) {
                  CollisionCameraFitted ? "fitted" : "view", CollisionLayerWidth,
                  CollisionLayerHeight);
     std::memcpy(ProbeStartView, ViewMatrix, sizeof(ProbeStartView));
-    glutTimerFunc(0, ProbeNext, 0);
+    if (ProbeExact) {
+        ExactScene = MakeRefScene(ProgramModelSet());
+        RefStartProjection(ExactProjection);
+        glutTimerFunc(0, ExactNext, 0);
+    } else {
+        glutTimerFunc(0, ProbeNext, 0);
+    }
     return true;
 }

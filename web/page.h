@@ -14,5 +14,6 @@ bool TakeProbeOption(int* argc, char** argv, std::string* posesPath);
 // Reads the poses and answers them one per turn of the browser's loop, after start-up: one line
 // per pose in cdprobe's format on standard output (the console and the page's text), then
 // "done N". The renderer comes first; with "--frames N" the median time of N frames after
-// camera moves before "done". False, with the reason, when the file cannot be read.
+// camera moves before "done". With "--exact" the page's exact reference answers the poses
+// instead, in cdtruth's lines. False, with the reason, when the file cannot be read.
 bool StartPageProbe(const std::string& posesPath);

@@ -31,8 +31,10 @@
     onRuntimeInitialized: function () {
       progress.textContent = probe ? 'probing' : 'starting';
       const frames = params.get('frames');  // probe.html?...&frames=N times N frames
+      // probe.html?...&exact=1 prints the page's exact answers in cdtruth's lines instead.
+      const exact = params.get('exact') === '1' ? ['--exact'] : [];
       Module.callMain(probe ? ['--probe', '/probe/poses.txt'].concat(
-          frames ? ['--frames', frames] : []) : []);
+          frames ? ['--frames', frames] : [], exact) : []);
     },
     // The first frame drawn ends the loading: its time since the page began is logged.
     onLayercdFrame: function (frame) {

@@ -5,7 +5,9 @@ native program on the same models.
 Usage: web_test.py CHECK SITE TOOLS DATA POSES
   CHECK  probe: the probe page's answers of POSES equal the native cdprobe's, line for line
                 (answer, deciding stage, peels, house points), and the exact reference's
-                (cdtruth) wherever the clearance is at least 0.1;
+                (cdtruth) wherever the clearance is at least 0.1; the page's own exact
+                reference (CGAL without GMP) answers the first EXACT_POSES as cdtruth does,
+                digit for digit;
          start: the page's start view, screenshotted by Chromium, differs from the native
                 start view (the screenshot tool) in at most 0.1% of the pixels;
          keys:  scripted key presses move the elephant in the page as they do natively.
@@ -36,6 +38,8 @@ BAND = 0.1  # where the GPU must answer as the exact reference does
 START_MATCH = 0.001
 KEYS = "ddd"  # three steps to the right on the screen
 LOAD_TIMEOUT = 60
+EXACT_POSES = 40  # the page's reference builds a tree per frame: about 8 s for these
+DONE = "(document.getElementById('text').textContent.match(/^done \\d+$/m) || [])[0]"
 
 
 def native(command, cwd, out=None):
@@ -70,21 +74,23 @@ def press(b, key, count):
 
 
 def check_probe(b, url, tools, data, poses, site):
-    served = os.path.join(site, "test-poses.txt")
-    with open(poses) as source, open(served, "w") as copy:
-        copy.write(source.read())
+    pose_lines = [line for line in open(poses) if line.strip() and not line.startswith("#")]
+    with open(os.path.join(site, "test-poses.txt"), "w") as copy:
+        copy.writelines(pose_lines)
+    with open(os.path.join(site, "test-poses-exact.txt"), "w") as copy:
+        copy.writelines(pose_lines[:EXACT_POSES])
     start = time.monotonic()
     b.navigate(url + "probe.html?poses=test-poses.txt")
-    b.wait_for("(document.getElementById('text').textContent.match(/^done \\d+$/m) || [])[0]",
-               180)
+    b.wait_for(DONE, 180)
     seconds = time.monotonic() - start
     page = b.evaluate("document.getElementById('text').textContent").splitlines()
     print(next(line for line in page if line.startswith("renderer:")))
     page_lines = [line.split() for line in page if line[:1].isdigit()]
     native_lines = [line.split() for line in
                     native([os.path.join(tools, "cdprobe", "cdprobe"), poses], data).splitlines()]
+    truth_lines = native([os.path.join(tools, "cdtruth", "cdtruth"), poses], data).splitlines()
     truth = {}
-    for line in native([os.path.join(tools, "cdtruth", "cdtruth"), poses], data).splitlines():
+    for line in truth_lines:
         fields = line.split()
         truth[int(fields[0])] = (fields[1] == "1", float(fields[2]))
     failures = []
@@ -101,11 +107,22 @@ def check_probe(b, url, tools, data, poses, site):
         if abs(clearance) >= BAND and (mine[1] == "1") != collide:
             failures.append("pose %s: page %s, exact %d at clearance %.3f" %
                             (mine[0], mine[1], collide, clearance))
+    start = time.monotonic()
+    b.navigate(url + "probe.html?poses=test-poses-exact.txt&exact=1")
+    b.wait_for(DONE, 180)
+    exact_seconds = time.monotonic() - start
+    exact = [line for line in b.evaluate("document.getElementById('text').textContent")
+             .splitlines() if line[:1].isdigit()]
+    if len(exact) != min(EXACT_POSES, len(truth_lines)):
+        failures.append("%d exact answers in the page" % len(exact))
+    for mine, theirs in zip(exact, truth_lines):
+        if mine != theirs:
+            failures.append("exact: page %s, native %s" % (mine, theirs))
     page_ms = [float(line[4]) for line in page_lines]
     native_ms = [float(line[4]) for line in native_lines]
-    print("%d poses in %.1f s; mean test %.2f ms in the page, %.2f ms native" %
-          (len(page_lines), seconds, sum(page_ms) / max(1, len(page_ms)),
-           sum(native_ms) / max(1, len(native_ms))))
+    print("%d poses in %.1f s; mean test %.2f ms in the page, %.2f ms native; exact answers "
+          "in %.1f s" % (len(page_lines), seconds, sum(page_ms) / max(1, len(page_ms)),
+                         sum(native_ms) / max(1, len(native_ms)), exact_seconds))
     return failures
 
 
