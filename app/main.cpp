@@ -56,7 +56,7 @@ static void CountInputsAndReport() {
     glutKeyboardFunc(TakeKey);
     glutMotionFunc(TakeDrag);
 #ifdef __EMSCRIPTEN__
-    // The browser shows the canvas when the frame's task returns, before any input event.
+    // The browser shows the canvas once the task that drew it returns, before this timer runs.
     ReportPageFrame(FramesDrawn, InputsTaken, WindowWidth, WindowHeight);
 #else
     // The swap's picture must be in the X server before the line says so: the driver reads
