@@ -2,7 +2,11 @@
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
+#ifdef __EMSCRIPTEN__
+#include "web/page.h"
+#else
 #include <GL/glx.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +16,9 @@
 #include "app/data_dirs.h"
 #include "app/input.h"
 #include "app/layers_view.h"
+#ifndef __EMSCRIPTEN__
 #include "app/model_import.h"
+#endif
 #include "app/startup.h"
 #include "app/status_line.h"
 #include "app/window.h"
@@ -53,11 +59,16 @@ static void CountFrame() {
 static void CountInputsAndReport() {
     glutKeyboardFunc(TakeKey);
     glutMotionFunc(TakeDrag);
+#ifdef __EMSCRIPTEN__
+    // The browser shows the canvas once the task that drew it returns, before this timer runs.
+    ReportPageFrame(FramesDrawn, InputsTaken, WindowWidth, WindowHeight);
+#else
     // The swap's picture must be in the X server before the line says so: the driver reads
     // the window over a connection of its own.
     XSync(glXGetCurrentDisplay(), False);
     std::printf("frame %lu inputs %lu %dx%d\n", FramesDrawn, InputsTaken, WindowWidth,
                 WindowHeight);
+#endif
 }
 
 // Takes every "--report-frames" out of the arguments; true when there was one.
@@ -88,6 +99,21 @@ int main(int argc, char** argv) {
     // program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InitWindowToolkit(&argc, argv);
+#ifdef __EMSCRIPTEN__
+    // The page always counts its frames: its scripts and tests wait on the counters.
+    TakeReportFramesOption(&argc, argv);
+    const bool reportFrames = true;
+    std::string probePoses;
+    if (!TakeProbeOption(&argc, argv, &probePoses)) {
+        std::fprintf(stderr, "usage: layercd --probe POSES\n");
+        return 2;
+    }
+    std::string dataDir;
+    if (!TakeDataOption(&argc, argv, &dataDir) || !FindDataDirs(dataDir, BuildSourceRoot)) {
+        std::fprintf(stderr, "usage: layercd [--data DIR] [--probe POSES]\n");
+        return 2;
+    }
+#else
     const bool reportFrames = TakeReportFramesOption(&argc, argv);
     ImportRequest import;
     std::string problem;
@@ -107,12 +133,18 @@ int main(int argc, char** argv) {
     // The user's files are read before any window opens: a file that cannot be used stops the
     // program with its name and the reason, and nothing is drawn from it.
     if (ImportRequested(import) && !ImportGivenModels(import)) return 1;
+#endif
     // The window is titled with the command the program was started by.
     CreateProgramWindow(argv[0]);
     InitScene();
     // Every frame's distance volume is built on worker threads meanwhile, so that no move
     // waits for the one its depth needs.
     StartElephVolumes();
+#ifdef __EMSCRIPTEN__
+    // The probe answers its poses on the turns after this one, as cdprobe does: no frame is
+    // drawn and nothing else runs between its tests.
+    if (!probePoses.empty()) return StartPageProbe(probePoses) ? 0 : 1;
+#endif
     glutKeyboardFunc(HandleKey);
     glutMouseFunc(HandleMouseButton);
     glutMotionFunc(HandleMouseDrag);

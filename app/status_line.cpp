@@ -17,6 +17,14 @@
 
 bool StatusLineOn = true;
 
+#ifdef __EMSCRIPTEN__
+// The exact reference needs CGAL's exact numbers, and GMP is not in this Emscripten: the page
+// says where the exact answer would stand that it has none (cdtruth gives it natively).
+static const char* const ExactAbsentNote = " | exact: not in the web page";
+#else
+static const char* const ExactAbsentNote = "";
+#endif
+
 double GpuTotalMs(const CollisionGpuTimes& gpu) {
     double total = -1.0;
     for (double part : {gpu.capture, gpu.checks, gpu.full}) {
@@ -64,7 +72,7 @@ std::string StatusText(const StatusFigures& f) {
     } else {
         line += "not tested";
     }
-    if (!f.exactOn) return line;
+    if (!f.exactOn) return line + ExactAbsentNote;
     line += " | exact: ";
     if (!f.exactReady) return line + "...";
     if (!f.exactValid) return line + "no answer";

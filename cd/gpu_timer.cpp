@@ -16,7 +16,13 @@ static std::vector<Span> Spans;
 static bool SpanOpen = false;
 
 void DetectGpuTimers() {
+#ifdef __EMSCRIPTEN__
+    // A WebGL query's result arrives only after the page returns to the browser's loop, never
+    // by the end of the test that read it: the page leaves its passes untimed.
+    TimersOffered = false;
+#else
     TimersOffered = GLEW_VERSION_3_3 || GLEW_ARB_timer_query;
+#endif
 }
 
 void BeginGpuPart(GpuPart part) {

@@ -51,11 +51,15 @@ void DetectTextureBarrier() {
 
 // Makes the writes of earlier draws visible to the texture reads of the next one.
 static void TextureBarrier() {
+#ifdef __EMSCRIPTEN__
+    // WebGL has no texture barrier (DetectTextureBarrier finds none): passes read copies.
+#else
     if (BarrierIsNv) {
         glTextureBarrierNV();
     } else {
         glTextureBarrier();
     }
+#endif
 }
 
 static int DrawBufferCount(const PassState& pass) {

@@ -59,11 +59,13 @@ inline bool PrepareNumber(PlyStream& stream) {
     return true;
 }
 
+#if defined(__cpp_lib_to_chars)
 // True when a number that stopped at p ended its word.
 inline bool EndsWord(const PlyStream& stream, const char* p) {
     const char* end = stream.buffer.data() + stream.end;
     return p < end ? IsSpace(*p) : stream.fileEnded;
 }
+#endif
 
 // sscanf on a copy of the word; consumed is what fscanf would have taken from the stream.
 template <typename T>
@@ -86,6 +88,9 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
     // go to the library.
     const char* number = *begin == '+' ? begin + 1 : begin;
     const char* first = number < end && *number == '-' && number == begin ? number + 1 : number;
+    // A standard library without floating-point from_chars (Emscripten's libc++) takes every
+    // word through the library's scan: slower, the same values.
+#if defined(__cpp_lib_to_chars)
     if (first < end && (IsDigit(*first) || *first == '.')) {
         T v;
         std::from_chars_result r = std::from_chars(number, end, v);
@@ -95,6 +100,9 @@ bool ScanAsciiReal(PlyStream& stream, T* value, const char* format) {
             return true;
         }
     }
+#else
+    (void)first;
+#endif
     size_t wordEnd = AsciiWordEnd(stream);
     begin = stream.buffer.data() + stream.pos;
     size_t consumed = 0;
