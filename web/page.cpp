@@ -13,6 +13,7 @@
 
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/probe_line.h"
 #include "model/model_set.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
@@ -142,8 +143,7 @@ static void ProbeNext(int index) {
     std::memcpy(tested.model, pose.model, sizeof(tested.model));
     const CollisionTestRecord test = RunCollisionTest(tested);
     ProbeFailed += test.error ? 1 : 0;
-    std::printf("%zu %d %s %d %.3f %d\n", i, test.answer ? 1 : 0, CollisionStageName(test.stage),
-                test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
+    std::fputs(CollisionProbeLine(i, test).c_str(), stdout);
     glutTimerFunc(0, ProbeNext, index + 1);
 }
 

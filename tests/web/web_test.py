@@ -99,9 +99,16 @@ def check_probe(b, url, tools, data, poses, site):
     if len(page_lines) != len(native_lines):
         failures.append("%d answers in the page, %d native" % (len(page_lines),
                                                               len(native_lines)))
-    # Index, answer, stage, peels and house points; the wall time (column 5) is the machine's.
+    # Index, answer, stage, peels and house points alike; the wall time (column 5) is the
+    # machine's; the contact's depth and normal (the last four) within what two GPUs' rounding
+    # of the same distance volume can differ by.
     for mine, theirs in zip(page_lines, native_lines):
-        if mine[:4] + mine[5:] != theirs[:4] + theirs[5:]:
+        same = mine[:4] + mine[5:6] == theirs[:4] + theirs[5:6] and len(mine) == len(theirs)
+        if same and mine[6] == "-":
+            same = mine[6:] == theirs[6:]
+        elif same:
+            same = all(abs(float(a) - float(b)) <= 2e-3 for a, b in zip(mine[6:], theirs[6:]))
+        if not same:
             failures.append("page %s, native %s" % (" ".join(mine), " ".join(theirs)))
         collide, clearance = truth[int(mine[0])]
         if abs(clearance) >= BAND and (mine[1] == "1") != collide:

@@ -32,6 +32,7 @@
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/probe_line.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "render/render_state.h"
@@ -122,14 +123,7 @@ int main(int argc, char** argv) {
         std::memcpy(tested.model, pose.model, sizeof(tested.model));
         const CollisionTestRecord test = RunCollisionTest(tested);
         failed += test.error ? 1 : 0;
-        std::printf("%zu %d %s %d %.3f %d ", i, test.answer ? 1 : 0, CollisionStageName(test.stage),
-                    test.elephPeels + test.hhPeels, test.wallMs, test.housePoints);
-        if (test.answer && !test.depthMeasured) {
-            std::printf("- - - -\n");
-        } else {
-            std::printf("%.4f %.4f %.4f %.4f\n", test.depth, test.normal[0], test.normal[1],
-                        test.normal[2]);
-        }
+        std::fputs(CollisionProbeLine(i, test).c_str(), stdout);
     }
     if (!scratch.empty()) {
         fs::current_path("/");
