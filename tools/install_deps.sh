@@ -4,7 +4,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev libx11-dev \
 libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xfonts-base xvfb xauth x11-apps xdotool libpng-dev libcgal-dev \
 libgtest-dev libbenchmark-dev clang python3 python3-numpy python3-pil libassimp-dev \
-python3-meshio assimp-utils mesa-vulkan-drivers"
+python3-meshio assimp-utils mesa-vulkan-drivers libnanoflann-dev"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "cloud/point_shading.h"
+#include "cloud/point_spacing.h"
 #include "cloud_place.h"
 #include "cloud_read.h"
 #include "frame_list.h"
 #include "mesh_build.h"
 #include "mesh_read.h"
+#include "model/models.h"
 #include "set_write.h"
 #include "start_check.h"
 
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
             ", %zu left out for lying far from all others (beyond the size of the "
             "cloud's bulk)",
             farPoints);
-    std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
+    std::printf(", %s\n", cloud.colors.empty() ? "no colours" : "colours from the file");
     const StartSpace start = ElephantStartSpace(elephant.positions[0]);
     CloudPlacement place;
     if (!PlaceCloud(cloud, cloudOptions, start, &place, &error)) return Fail(error);
@@ -188,9 +191,32 @@ int main(int argc, char** argv) {
     if (!place.startFree)
         std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
 
+    const auto spacingStarted = std::chrono::steady_clock::now();
+    SplatRadiusReport splats;
+    const std::vector<float> radii =
+        SplatRadiiFromSpacing(world, SplatRadiusRule(), HHPointRadius, &splats);
+    std::printf("splats: ");
+    if (splats.fallback)
+        std::printf("%.4g each (too few distinct points to measure their spacing)", HHPointRadius);
+    else
+        std::printf(
+            "radius from the spacing, median %.4g, floor %.4g (%zu points), cap %.4g (%zu "
+            "points), in %.2f s",
+            splats.median, splats.floor, splats.floored, splats.cap, splats.capped,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - spacingStarted)
+                .count());
+    std::printf("\n");
+    std::vector<uint8_t> colors = cloud.colors;
+    if (colors.empty()) {
+        ShadeSource source;
+        colors = ShadeCloud(world, cloud.intensity, &source);
+        std::printf("colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
+                    source == ShadeSource::kIntensity ? "intensity" : "height");
+    }
+
     size_t bytes = 0;
     int stale = 0;
-    if (!WriteImportedSet(outDir, elephant, world, cloud.colors, &bytes, &error, &stale))
+    if (!WriteImportedSet(outDir, elephant, world, colors, radii, &bytes, &error, &stale))
         return Fail(error);
     if (stale)
         std::printf("removed %d temporary director%s of killed runs from %s\n", stale,
