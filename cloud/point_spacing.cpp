@@ -1,12 +1,11 @@
 #include "cloud/point_spacing.h"
 
-#include <nanoflann.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <nanoflann.hpp>
 #include <thread>
 
 namespace {

@@ -31,8 +31,8 @@ const std::vector<float>& Survey(int millions) {
 void BM_SplatRadii(benchmark::State& state) {
     const std::vector<float>& cloud = Survey(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::vector<float> radii = SplatRadiiFromSpacing(
-            cloud, SplatRadiusRule(), 0.015f, nullptr, static_cast<int>(state.range(1)));
+        std::vector<float> radii = SplatRadiiFromSpacing(cloud, SplatRadiusRule(), 0.015f, nullptr,
+                                                         static_cast<int>(state.range(1)));
         benchmark::DoNotOptimize(radii.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cloud.size() / 3));

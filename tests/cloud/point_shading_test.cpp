@@ -1,6 +1,8 @@
 // Clouds without colours: shaded by height, or by intensity where it varies, in colours that
 // vary along the values and all stand out from the background the display draws behind the
 // house (read from the merge shader, so a new background is checked too).
+#include "cloud/point_shading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 #include <set>
 #include <sstream>
 #include <vector>
-
-#include "cloud/point_shading.h"
 
 namespace {
 

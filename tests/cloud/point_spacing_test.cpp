@@ -1,14 +1,14 @@
 // Splat radii from the spacing: they follow the density of each part of a cloud, the cap and
 // the floor hold on an outlier and on coincident points, and the slabs that the threads split
 // the cloud into give the nearest neighbours that a search of every point gives.
+#include "cloud/point_spacing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include "cloud/point_spacing.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ std::vector<float> BruteForceDistances(const std::vector<float>& cloud, int k) {
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < n; ++j) {
             float d = 0;
-            for (int a = 0; a < 3; ++a) d += (cloud[3 * i + a] - cloud[3 * j + a]) * (cloud[3 * i + a] - cloud[3 * j + a]);
+            for (int a = 0; a < 3; ++a)
+                d += (cloud[3 * i + a] - cloud[3 * j + a]) * (cloud[3 * i + a] - cloud[3 * j + a]);
             squared[j] = d;
         }
         // The point itself is one of the zeros: the k-th other is at index k.

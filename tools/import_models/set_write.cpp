@@ -278,10 +278,9 @@ bool IsWrittenModelFile(const std::string& path) {
     const std::string shape = HeaderShape(std::string(start, static_cast<size_t>(in.gcount())));
     if (shape.empty()) return false;
     const std::vector<float> none;
-    const std::string writers[] = {ElephantPlyBytes(none, none, {}),
-                                   HousePlyBytes(std::vector<HousePoint>()),
-                                   ColoredPointsPlyBytes(none, {}, 0),
-                                   SplatPointsPlyBytes(none, {}, 0, none)};
+    const std::string writers[] = {
+        ElephantPlyBytes(none, none, {}), HousePlyBytes(std::vector<HousePoint>()),
+        ColoredPointsPlyBytes(none, {}, 0), SplatPointsPlyBytes(none, {}, 0, none)};
     for (const std::string& bytes : writers)
         if (shape == HeaderShape(bytes)) return true;
     return false;
