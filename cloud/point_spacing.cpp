@@ -157,7 +157,8 @@ std::vector<float> SplatRadiiFromSpacing(const std::vector<float>& positions,
         return radii;
     }
     out.cap = rule.capMedians * out.median;
-    out.floor = rule.floorMedians * out.median;
+    if (rule.maxRadius > 0) out.cap = std::min(out.cap, rule.maxRadius);
+    out.floor = std::min(rule.floorMedians * out.median, out.cap);
     for (float& r : radii) {
         if (r > out.cap) {
             r = out.cap;

@@ -16,11 +16,16 @@ struct SplatRadiusRule {
     float perDistance = 0.079f;
     float capMedians = 3.0f;     // no radius above this many times the median radius
     float floorMedians = 0.25f;  // nor below this share of it
+    // And none above this, in world units (0: no such bound). The collision test draws every
+    // house point as a ball of its radius: one larger than the collision tolerance answers
+    // contact where the exact reference still finds clearance, so a sparse cloud is given
+    // the tolerance here and shows some gaps rather than wrong answers.
+    float maxRadius = 0.0f;
 };
 
 struct SplatRadiusReport {
-    float median = 0;  // of the radii before the cap and the floor
-    float cap = 0, floor = 0;
+    float median = 0;                // of the radii before the cap and the floor
+    float cap = 0, floor = 0;        // the cap is the smaller of the medians' and maxRadius
     size_t capped = 0, floored = 0;  // points that got the cap or the floor
     bool fallback = false;           // every point got the fallback radius
 };

@@ -96,6 +96,24 @@ TEST(SplatRadii, TheCapHoldsOnAnOutlierAndTheFloorOnCoincidentPoints) {
     }
 }
 
+TEST(SplatRadii, TheWorldBoundCapsASparseCloud) {
+    // A grid 1 apart: its radii would be 0.11, above a bound of 0.05 and under one of 0.5.
+    std::mt19937 rng(6);
+    std::vector<float> cloud;
+    AddGrid(&cloud, 0.0f, 1.0f, 30, &rng);
+    for (float bound : {0.05f, 0.5f}) {
+        SplatRadiusRule rule;
+        rule.maxRadius = bound;
+        SplatRadiusReport report;
+        const std::vector<float> radii = SplatRadiiFromSpacing(cloud, rule, kFallback, &report);
+        const float unbounded = rule.perDistance * std::sqrt(2.0f);
+        EXPECT_NEAR(report.median, unbounded, 0.1f * unbounded) << bound;
+        EXPECT_FLOAT_EQ(report.cap, std::min(bound, rule.capMedians * report.median)) << bound;
+        for (float r : radii) ASSERT_LE(r, bound) << bound;
+        EXPECT_NEAR(Quantile(radii, 0.5), std::min(bound, unbounded), 0.1f * unbounded) << bound;
+    }
+}
+
 TEST(SplatRadii, CloudsWithoutASpacingGetTheFallback) {
     struct Case {
         const char* name;

@@ -228,6 +228,9 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     for (size_t i = 0; i < HHGrid.indices.size(); i += 13)
         ASSERT_EQ(balls[4 * i + 3], HHSplatRadii[HHGrid.indices[i]]) << i;
     EXPECT_FLOAT_EQ(HHMaxSplatRadius, *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
+    // The room's points lie about 1 apart in the world: their balls would reach beyond the
+    // collision tolerance, and answer contact where the reference finds clearance.
+    EXPECT_LE(HHMaxSplatRadius, CheckerRatio);
 
     // The reference on the files as written: the start pose touches nothing.
     RefScene scene;

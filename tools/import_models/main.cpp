@@ -17,6 +17,7 @@
 #include "mesh_build.h"
 #include "mesh_read.h"
 #include "model/models.h"
+#include "render/render_state.h"
 #include "set_write.h"
 #include "start_check.h"
 
@@ -193,8 +194,10 @@ int main(int argc, char** argv) {
 
     const auto spacingStarted = std::chrono::steady_clock::now();
     SplatRadiusReport splats;
+    SplatRadiusRule splatRule;
+    splatRule.maxRadius = CheckerRatio;  // the collision balls stay within the tolerance
     const std::vector<float> radii =
-        SplatRadiiFromSpacing(world, SplatRadiusRule(), HHPointRadius, &splats);
+        SplatRadiiFromSpacing(world, splatRule, HHPointRadius, &splats);
     std::printf("splats: ");
     if (splats.fallback)
         std::printf("%.4g each (too few distinct points to measure their spacing)", HHPointRadius);
