@@ -34,7 +34,8 @@ int ThreadCount(int asked, size_t points) {
 }
 
 // Orders ids[first, last) so that slabs first .. last - 1 of `slabs` (equal counts) hold
-// increasing coordinates along the axis: each split is an nth_element, halving the range.
+// increasing coordinates along the axis: each split is an nth_element, halving the range,
+// and the two halves are split on two threads.
 void SplitIntoSlabs(std::vector<uint32_t>& ids, const std::vector<float>& positions, int axis,
                     size_t n, int first, int last, int slabs) {
     if (last - first < 2) return;
@@ -43,8 +44,9 @@ void SplitIntoSlabs(std::vector<uint32_t>& ids, const std::vector<float>& positi
     std::nth_element(at(first), at(middle), at(last), [&](uint32_t a, uint32_t b) {
         return positions[3 * size_t(a) + axis] < positions[3 * size_t(b) + axis];
     });
-    SplitIntoSlabs(ids, positions, axis, n, first, middle, slabs);
+    std::thread lower([&] { SplitIntoSlabs(ids, positions, axis, n, first, middle, slabs); });
     SplitIntoSlabs(ids, positions, axis, n, middle, last, slabs);
+    lower.join();
 }
 
 // One slab of the cloud along the split axis, with its own tree: building one tree per thread
@@ -146,6 +148,10 @@ std::vector<float> SplatRadiiFromSpacing(const std::vector<float>& positions,
             radii[ids[j]] = rule.perDistance * std::sqrt(merged.back());
         }
     });
+    // The trees and the copy go before the median's copy comes: on 20 M points they hold
+    // about 0.5 GB.
+    slabs.clear();
+    std::vector<float>().swap(ordered);
     std::vector<uint32_t>().swap(ids);
 
     std::vector<float> sorted(radii);
