@@ -97,12 +97,12 @@ def courtyard(path, count=600_000, seed=5):
 
     # Surfaces with their shares of the points, z up; the arcade wall at y = 14 faces the
     # scanner, with arches cut out below.
-    parts = [(rect([0, 0, 0], [20, 0, 0], [0, 16, 0]), 0.45),
+    surfaces = [(rect([0, 0, 0], [20, 0, 0], [0, 16, 0]), 0.45),
              (rect([0, 14, 0], [20, 0, 0], [0, 0, 6]), 0.25)]
-    shares = np.array([s for _, s in parts] + [0.18, 0.12])
+    shares = np.array([s for _, s in surfaces] + [0.18, 0.12])
     counts = rnd.multinomial(6 * count, shares / shares.sum())
     pts = []
-    for ((o, u, v), _), k in zip(parts, counts):
+    for ((o, u, v), _), k in zip(surfaces, counts):
         q = sample(o, u, v, k)
         if o[1] == 14:
             for ax in np.arange(2.0, 20.0, 4.0):
