@@ -1,5 +1,7 @@
 #include "app/model_import.h"
 
+#include "render/render_state.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +42,7 @@ bool ImportRequested(const ImportRequest& request) {
 
 bool ImportGivenModels(ImportRequest request) {
     request.startPose = StartElephPose();
+    request.splatRadiusCap = CheckerRatio;
     std::string error;
     const bool hasMesh = !request.meshPath.empty() || !request.framesSpec.empty();
     if (!hasMesh && !request.cloudPath.empty()) {
@@ -64,6 +67,7 @@ bool ImportGivenModels(ImportRequest request) {
         std::vector<float>& positions = GivenModelData.housePositions;
         std::vector<float>& colors = GivenModelData.houseColors;
         positions = std::move(models.housePoints);
+        GivenModelData.houseRadii = std::move(models.radii);
         for (size_t i = 0; i < n; ++i) std::swap(positions[3 * i + 1], positions[3 * i + 2]);
         colors.assign(4 * n, 1.0f);
         const bool colored = models.colors.size() == 3 * n;

@@ -9,6 +9,7 @@
 struct ImportedCloud {
     std::vector<float> positions;  // x, y, z per point, in the file's axes and units
     std::vector<uint8_t> colors;   // red, green, blue per point; empty when the file has none
+    std::vector<float> intensity;  // one per point, the scanner's return strength; or empty
     size_t nonFinite = 0;          // points dropped for a NaN or infinite coordinate
 };
 

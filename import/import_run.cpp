@@ -1,5 +1,9 @@
 #include "import/import_run.h"
 
+#include "cloud/point_shading.h"
+#include "cloud/point_spacing.h"
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +160,27 @@ void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t 
 
 }  // namespace
 
+// Each placed point's splat radius from its spacing, with the line that reports the rule.
+static std::vector<float> SplatRadii(const std::vector<float>& world, float cap) {
+    const auto started = std::chrono::steady_clock::now();
+    SplatRadiusReport splats;
+    SplatRadiusRule rule;
+    rule.maxRadius = cap;  // the collision balls stay within the tolerance
+    std::vector<float> radii = SplatRadiiFromSpacing(world, rule, HHPointRadius, &splats);
+    std::printf("splats: ");
+    if (splats.fallback) {
+        std::printf("%.4g each (too few distinct points to measure their spacing)", HHPointRadius);
+    } else {
+        std::printf(
+            "radius from the spacing, median %.4g, floor %.4g (%zu points), cap %.4g (%zu "
+            "points), in %.2f s",
+            splats.median, splats.floor, splats.floored, splats.cap, splats.capped,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    std::printf("\n");
+    return radii;
+}
+
 bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string* error) {
     const bool hasMesh = !request.meshPath.empty() || !request.framesSpec.empty();
     const bool hasCloud = !request.cloudPath.empty();
@@ -193,7 +218,14 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
         if (!PlaceCloud(cloud, cloudOptions, start, &place, error)) return false;
         PrintPlacement(request.cloudPath, cloud, farPoints, cloudOptions, place);
         result.housePoints = PlacedPoints(cloud, place);
+        result.radii = SplatRadii(result.housePoints, request.splatRadiusCap);
         result.colors = std::move(cloud.colors);
+        if (result.colors.empty()) {
+            ShadeSource source;
+            result.colors = ShadeCloud(result.housePoints, cloud.intensity, &source);
+            std::printf("colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
+                        source == ShadeSource::kIntensity ? "intensity" : "height");
+        }
         result.hasHouse = true;
     } else if (request.units) {
         result.unitScale = 1;

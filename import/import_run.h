@@ -23,6 +23,9 @@ struct ImportRequest {
     // Frame 1 of the default elephant (model space), which the cloud is placed around when the
     // request has no mesh.
     std::vector<float> defaultElephantFrame;
+    // The largest splat radius a cloud's spacing may give (world units): the collision
+    // tolerance, which the callers pass (CheckerRatio), so that no ball reaches beyond it.
+    float splatRadiusCap = 0.05f;
 };
 
 // Usage lines of the options TakeImportOption takes.
@@ -38,7 +41,9 @@ struct ImportedModels {
     ImportedElephant elephant;
     bool hasHouse = false;           // the request's cloud, placed
     std::vector<float> housePoints;  // world positions, y up
-    std::vector<uint8_t> colors;     // three bytes per point, or empty (grey)
+    // Three bytes per point: the file's colours, or shaded by intensity or height.
+    std::vector<uint8_t> colors;
+    std::vector<float> radii;        // splat radius per point, from the cloud's spacing
     double unitScale = 0;            // with --units: world units per cloud unit; 0 otherwise
 };
 

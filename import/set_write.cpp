@@ -180,7 +180,7 @@ int RemoveStaleTemps(const fs::path& root) {
 
 bool WriteAll(const fs::path& temp, const ImportedElephant& elephant,
               const std::vector<float>& housePoints, const std::vector<uint8_t>& colors,
-              size_t* bytes, std::string* error) {
+              const std::vector<float>& radii, size_t* bytes, std::string* error) {
     std::error_code ec;
     fs::create_directory(temp / kFramesDir, ec);
     if (ec) {
@@ -203,7 +203,8 @@ bool WriteAll(const fs::path& temp, const ImportedElephant& elephant,
     // The loader exchanges y and z: the file keeps the height in z.
     std::vector<float> file(housePoints);
     for (size_t i = 0; i + 2 < file.size(); i += 3) std::swap(file[i + 1], file[i + 2]);
-    const std::string house = ColoredPointsPlyBytes(file, colors, kImportGray);
+    const std::string house = radii.empty() ? ColoredPointsPlyBytes(file, colors, kImportGray)
+                                            : SplatPointsPlyBytes(file, colors, kImportGray, radii);
     const fs::path path = temp / kHouseFile;
     if (!WriteFileBytes(path.string(), house)) {
         *error = path.string() + ": " + std::strerror(errno);
@@ -277,9 +278,9 @@ bool IsWrittenModelFile(const std::string& path) {
     const std::string shape = HeaderShape(std::string(start, static_cast<size_t>(in.gcount())));
     if (shape.empty()) return false;
     const std::vector<float> none;
-    const std::string writers[] = {ElephantPlyBytes(none, none, {}),
-                                   HousePlyBytes(std::vector<HousePoint>()),
-                                   ColoredPointsPlyBytes(none, {}, 0)};
+    const std::string writers[] = {
+        ElephantPlyBytes(none, none, {}), HousePlyBytes(std::vector<HousePoint>()),
+        ColoredPointsPlyBytes(none, {}, 0), SplatPointsPlyBytes(none, {}, 0, none)};
     for (const std::string& bytes : writers)
         if (shape == HeaderShape(bytes)) return true;
     return false;
@@ -287,7 +288,8 @@ bool IsWrittenModelFile(const std::string& path) {
 
 bool WriteImportedSet(const std::string& dir, const ImportedElephant& elephant,
                       const std::vector<float>& housePoints, const std::vector<uint8_t>& colors,
-                      size_t* bytes, std::string* error, int* staleRemoved) {
+                      const std::vector<float>& radii, size_t* bytes, std::string* error,
+                      int* staleRemoved) {
     *bytes = 0;
     std::error_code ec;
     const fs::path root(dir);
@@ -322,7 +324,7 @@ bool WriteImportedSet(const std::string& dir, const ImportedElephant& elephant,
         ok = static_cast<bool>(owner);
         if (!ok) *error = (temp / kOwnerFile).string() + ": " + std::strerror(errno);
     }
-    ok = ok && WriteAll(temp, elephant, housePoints, colors, bytes, error);
+    ok = ok && WriteAll(temp, elephant, housePoints, colors, radii, bytes, error);
     {
         const SignalsHeld held;
         if (ok) ok = MoveIntoPlace(root, temp, error);

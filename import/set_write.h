@@ -20,12 +20,15 @@
 
 constexpr uint8_t kImportGray = 160;  // colour of points whose file has none
 
-// housePoints are world positions (y up); colors three bytes per point or empty. False with
-// the file and the reason in *error; *bytes is the size written. *staleRemoved counts the
-// temporary directories of killed runs that were removed.
+// housePoints are world positions (y up); colors three bytes per point or empty; radii one
+// "SplatRad" per point, written as the house file's "radius", or empty for none (the loader
+// then gives every point the default house's). False with the file and the reason in *error;
+// *bytes is the size written. *staleRemoved counts the temporary directories of killed runs
+// that were removed.
 bool WriteImportedSet(const std::string& dir, const ImportedElephant& elephant,
                       const std::vector<float>& housePoints, const std::vector<uint8_t>& colors,
-                      size_t* bytes, std::string* error, int* staleRemoved = nullptr);
+                      const std::vector<float>& radii, size_t* bytes, std::string* error,
+                      int* staleRemoved = nullptr);
 
 // The check WriteImportedSet makes before it writes, for a refusal before the inputs are
 // read: false with the file of DIR that is not the tool's to replace.

@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,8 +17,21 @@ std::vector<float> HHNormals;
 std::vector<float> HHSplatRadii;
 std::vector<float> HHVertexIds;
 
+// Whether the vertex rows carry the "SplatRad" the importer writes: a property named
+// "radius". The reader also files "density" under the radius entity, and a target takes the
+// first property of its entity, so the file's first such property must be that one.
+static bool HasRadiusProperty(const PlyHeader& header) {
+    for (const PlyElement& element : header.elements) {
+        if (element.name != "vertex") continue;
+        for (const PlyColumn& column : element.columns)
+            if (column.declared.entity == NNP_RADIUS)
+                return column.name == "radius" && !IsPlyList(column.declared.type);
+    }
+    return false;
+}
+
 bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
-                   std::vector<float>* colorsOut) {
+                   std::vector<float>* colorsOut, std::vector<float>* radiiOut) {
     PlyHeader header;
     int count = 0;
     if (!CheckVertexHeader(path, &count, &header)) return false;
@@ -27,35 +41,55 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
     // Most scanners write red, green and blue without alpha; the reader merges those into
     // a three-channel colour that the four-channel target would never take.
     std::vector<float> rgb(3 * n, 0.0f);
+    const bool hasRadius = HasRadiusProperty(header);
+    std::vector<float> radius(hasRadius ? n : 0, 0.0f);
     std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_COLOR_RGBA, rgba, 4),
                                             FloatTarget(NNP_COLOR_RGB, rgb, 3),
                                             FloatTarget(NNP_POSITION, positions, 3)};
+    if (hasRadius) vertexTargets.push_back(FloatTarget(NNP_RADIUS, radius, 1));
     std::vector<PlyTarget> noFaces;
     if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
     const bool hasAlpha = vertexTargets[1].written == 0;
     // A point with a NaN or infinite value would make the bounds, the camera and the step
-    // non-finite: it is left out of every stream. Finite outliers stay.
+    // non-finite: it is left out of every stream. Finite outliers stay. A radius that is not
+    // above 0 would draw nothing and collide with nothing: that point is left out too.
     std::vector<float>& colors = *colorsOut;
     colors.assign(4 * n, 1.0f);
-    size_t kept = 0;
+    size_t kept = 0, badRadius = 0;
     for (size_t i = 0; i < n; ++i) {
         const float* p = &positions[3 * i];
         const float* c = hasAlpha ? &rgba[4 * i] : &rgb[3 * i];
         bool finite = true;
         for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(c[k]);
         if (!finite) continue;
+        if (hasRadius && !(radius[i] > 0.0f && std::isfinite(radius[i]))) {
+            ++badRadius;
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             positions[3 * kept + k] = p[k];
             colors[4 * kept + k] = c[k] * 0.00390625f;
         }
+        if (hasRadius) radius[kept] = radius[i];
         ++kept;
     }
-    if (kept < n) {
-        ReportLoadProblem(path, std::to_string(n - kept) + " of " + std::to_string(n) +
+    if (kept + badRadius < n) {
+        ReportLoadProblem(path, std::to_string(n - kept - badRadius) + " of " + std::to_string(n) +
                                     " points left out: a coordinate or colour is not finite");
+    }
+    if (badRadius) {
+        ReportLoadProblem(path, std::to_string(badRadius) + " of " + std::to_string(n) +
+                                    " points left out: a radius is not a finite number above 0");
     }
     positions.resize(3 * kept);
     colors.resize(4 * kept);
+    if (radiiOut) {
+        if (hasRadius)
+            radius.resize(kept);
+        else
+            radius.assign(kept, HHPointRadius);
+        *radiiOut = std::move(radius);
+    }
     *positionsOut = std::move(positions);
     return true;
 }
@@ -64,12 +98,14 @@ bool LoadHH() {
     if (!GivenModelData.housePositions.empty()) {
         HHPositions = std::move(GivenModelData.housePositions);
         HHColors = std::move(GivenModelData.houseColors);
+        HHSplatRadii = std::move(GivenModelData.houseRadii);
         GivenModelData.housePositions.clear();
         GivenModelData.houseColors.clear();
+        GivenModelData.houseRadii.clear();
         HHPointCount = static_cast<int>(HHPositions.size() / 3);
         return true;
     }
-    if (!ReadHouseFile(HHModelFile(), &HHPositions, &HHColors)) return false;
+    if (!ReadHouseFile(HHModelFile(), &HHPositions, &HHColors, &HHSplatRadii)) return false;
     HHPointCount = static_cast<int>(HHPositions.size() / 3);
     return true;
 }
@@ -79,8 +115,9 @@ void PrepareHH() {
     const size_t n = static_cast<size_t>(HHPointCount);
     HHNormals.resize(3 * n);
     for (size_t i = 0; i < 3 * n; ++i) HHNormals[i] = HHNormal[i % 3];
-    HHSplatRadii.assign(n, HHPointRadius);
-    HHMaxSplatRadius = n > 0 ? HHPointRadius : 0.0f;
+    // The file's radii when it has them (LoadHH), else the default house's for every point.
+    if (HHSplatRadii.size() != n) HHSplatRadii.assign(n, HHPointRadius);
+    HHMaxSplatRadius = n > 0 ? *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()) : 0.0f;
     HHVertexIds.resize(n);
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);

@@ -18,26 +18,29 @@ ModelSet ProgramModelSet() {
                     Borrow(ElephFaces)};
 }
 
-static std::shared_ptr<const HouseGrid> GridOf(const std::vector<float>& points) {
+static std::shared_ptr<const HouseGrid> GridOf(const std::vector<float>& points,
+                                               const std::vector<float>& radii) {
     auto grid = std::make_shared<HouseGrid>();
-    const int count = static_cast<int>(points.size() / 3);
-    BuildHouseGrid(points, std::vector<float>(static_cast<size_t>(count), HHPointRadius), count,
-                   grid.get());
+    BuildHouseGrid(points, radii, static_cast<int>(points.size() / 3), grid.get());
     return grid;
 }
 
 ModelSet MakeModelSet(std::vector<float> housePoints, std::vector<std::vector<float>> frames,
-                      std::vector<int32_t> faces) {
+                      std::vector<int32_t> faces, std::vector<float> radii) {
+    const size_t n = housePoints.size() / 3;
+    if (radii.size() != n) radii.assign(n, HHPointRadius);
     size_t kept = 0;
-    for (size_t i = 0; i + 2 < housePoints.size(); i += 3) {
-        const float* p = &housePoints[i];
+    for (size_t i = 0; i < n; ++i) {
+        const float* p = &housePoints[3 * i];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        for (int a = 0; a < 3; ++a) housePoints[kept + a] = p[a];
-        kept += 3;
+        for (int a = 0; a < 3; ++a) housePoints[3 * kept + a] = p[a];
+        radii[kept] = radii[i];
+        ++kept;
     }
-    housePoints.resize(kept);
+    housePoints.resize(3 * kept);
+    radii.resize(kept);
     ModelSet set;
-    set.houseGrid = GridOf(housePoints);
+    set.houseGrid = GridOf(housePoints, radii);
     set.housePoints = std::make_shared<const std::vector<float>>(std::move(housePoints));
     set.elephFrames = std::make_shared<const std::vector<std::vector<float>>>(std::move(frames));
     set.elephFaces = std::make_shared<const std::vector<int32_t>>(std::move(faces));
@@ -50,8 +53,8 @@ bool LoadModelSet(const std::string& houseFile, const std::vector<std::string>& 
         std::fprintf(stderr, "%s: no elephant frame files given\n", houseFile.c_str());
         return false;
     }
-    std::vector<float> house, colors;
-    if (!ReadHouseFile(houseFile, &house, &colors)) return false;
+    std::vector<float> house, colors, radii;
+    if (!ReadHouseFile(houseFile, &house, &colors, &radii)) return false;
     ExchangeYZ(house);
     std::vector<float> positions, normals;
     std::vector<int32_t> faces;
@@ -61,6 +64,6 @@ bool LoadModelSet(const std::string& houseFile, const std::vector<std::string>& 
         ReadElephFrame(frameFiles[f], &positions, &normals);
         frames.push_back(positions);
     }
-    *set = MakeModelSet(std::move(house), std::move(frames), std::move(faces));
+    *set = MakeModelSet(std::move(house), std::move(frames), std::move(faces), std::move(radii));
     return true;
 }

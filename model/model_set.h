@@ -14,7 +14,7 @@
 
 struct ModelSet {
     std::shared_ptr<const std::vector<float>> housePoints;  // x, y, z, y up, all finite
-    std::shared_ptr<const HouseGrid> houseGrid;             // of housePoints, HHPointRadius each
+    std::shared_ptr<const HouseGrid> houseGrid;             // of housePoints with their radii
     // Frame f at f - 1, each with frame 1's vertex count (x, y, z in model space).
     std::shared_ptr<const std::vector<std::vector<float>>> elephFrames;
     std::shared_ptr<const std::vector<int32_t>> elephFaces;  // three vertex indices per face
@@ -25,10 +25,11 @@ struct ModelSet {
 // (the program never does; a test that swaps the house makes a set of its own).
 ModelSet ProgramModelSet();
 
-// A set that owns the given arrays and the grid it builds for them. Points with a coordinate
-// that is not finite are left out, as the loader leaves them out.
+// A set that owns the given arrays and the grid it builds for them, with the house points'
+// radii (one per point; HHPointRadius each when empty). Points with a coordinate that is not
+// finite are left out, as the loader leaves them out.
 ModelSet MakeModelSet(std::vector<float> housePoints, std::vector<std::vector<float>> frames,
-                      std::vector<int32_t> faces);
+                      std::vector<int32_t> faces, std::vector<float> radii = {});
 
 // Reads a set with the program's readers, without GL: the house file and the frame files in
 // order (frame 1 first; a later frame refused repeats the frame before it). False when the

@@ -17,7 +17,7 @@ extern std::vector<float> ElephRadii;      // SplatRad stream, 0.05 each
 extern std::vector<float> HHPositions;   // y and z exchanged: the file stores z up
 extern std::vector<float> HHColors;      // (r/256, g/256, b/256, 1)
 extern std::vector<float> HHNormals;     // (1, 1, 1) each
-extern std::vector<float> HHSplatRadii;  // 0.015 each
+extern std::vector<float> HHSplatRadii;  // the file's radii, or HHPointRadius each
 extern std::vector<float> HHVertexIds;   // the point's index as a float
 
 // Models given in memory in place of their files (layercd --mesh/--cloud): the program's
@@ -27,6 +27,7 @@ extern std::vector<float> HHVertexIds;   // the point's index as a float
 struct GivenModels {
     // The house: positions as its file stores them (z up) and colours (r/256, g/256, b/256, 1).
     std::vector<float> housePositions, houseColors;
+    std::vector<float> houseRadii;  // splat radius per point (HHPointRadius each when empty)
     // The elephant: frame f at f - 1, all 48 with frame 1's vertices, and the faces over them.
     std::vector<std::vector<float>> elephPositions, elephNormals;
     std::vector<int32_t> elephFaces;
@@ -53,10 +54,13 @@ bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positions,
 bool ReadElephFrame(const std::string& path, std::vector<float>* positions,
                     std::vector<float>* normals);
 // The house file's positions (as the file stores them, z up) and colours (r/256, g/256, b/256,
-// 1) of the points kept; nothing is written when the file is refused.
+// 1) of the points kept, and when radii is given their "SplatRad": the file's "radius"
+// property (an imported cloud's, from its spacing), or HHPointRadius each when it has none.
+// Points whose radius is not a finite number above 0 are left out, with a line on standard
+// error. Nothing is written when the file is refused.
 bool ReadHouseFile(const std::string& path, std::vector<float>* positions,
-                   std::vector<float>* colors);
-// Every house point's "SplatRad" (world units).
+                   std::vector<float>* colors, std::vector<float>* radii = nullptr);
+// The "SplatRad" of every point of a house file without radii, as the default house is.
 constexpr float HHPointRadius = 0.015f;
 
 // Frame 1 with its faces. Prints the loader's message with its reason and returns false when
@@ -73,9 +77,9 @@ void UploadElephFrame(int frame);
 // ElephVao, the 98 buffers and all 48 frames.
 void CreateElephBuffers();
 
-// Positions and colours of the house; nothing when the file cannot be read in full. Points
-// with a coordinate or colour that is not finite are left out, with a line on standard error
-// (HHPointCount counts the points kept).
+// Positions, colours and radii of the house; nothing when the file cannot be read in full.
+// Points with a coordinate or colour that is not finite, or a radius not above 0, are left
+// out, with a line on standard error (HHPointCount counts the points kept).
 bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
 void PrepareHH();

@@ -61,25 +61,39 @@ std::string HousePlyBytes(const std::vector<HousePoint>& points) {
     return out;
 }
 
-std::string ColoredPointsPlyBytes(const std::vector<float>& positions,
-                                  const std::vector<uint8_t>& colors, uint8_t gray) {
+// The house points with colours, and with a "radius" after them when radii is given.
+static std::string PointsPlyBytes(const std::vector<float>& positions,
+                                  const std::vector<uint8_t>& colors, uint8_t gray,
+                                  const std::vector<float>* radii) {
     const size_t count = positions.size() / 3;
     std::string out =
         "ply\nformat binary_little_endian 1.0\n"
         "element vertex " +
         std::to_string(count) +
         "\nproperty float x\nproperty float y\nproperty float z\n"
-        "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
-        "end_header\n";
-    out.reserve(out.size() + count * 16);
+        "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n" +
+        (radii ? "property float radius\n" : "") + "end_header\n";
+    out.reserve(out.size() + count * (radii ? 20 : 16));
     const bool colored = colors.size() == 3 * count;
     for (size_t i = 0; i < count; ++i) {
         for (int k = 0; k < 3; ++k) AppendFloat(&out, positions[3 * i + k]);
         for (int k = 0; k < 3; ++k)
             out.push_back(static_cast<char>(colored ? colors[3 * i + k] : gray));
         out.push_back(static_cast<char>(255));
+        if (radii) AppendFloat(&out, i < radii->size() ? (*radii)[i] : 0.0f);
     }
     return out;
+}
+
+std::string ColoredPointsPlyBytes(const std::vector<float>& positions,
+                                  const std::vector<uint8_t>& colors, uint8_t gray) {
+    return PointsPlyBytes(positions, colors, gray, nullptr);
+}
+
+std::string SplatPointsPlyBytes(const std::vector<float>& positions,
+                                const std::vector<uint8_t>& colors, uint8_t gray,
+                                const std::vector<float>& radii) {
+    return PointsPlyBytes(positions, colors, gray, &radii);
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

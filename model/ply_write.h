@@ -25,4 +25,9 @@ std::string HousePlyBytes(const std::vector<HousePoint>& points);
 std::string ColoredPointsPlyBytes(const std::vector<float>& positions,
                                   const std::vector<uint8_t>& colors, uint8_t gray);
 
+// The same with a float "radius" (the point's "SplatRad", one per point) after the colour.
+std::string SplatPointsPlyBytes(const std::vector<float>& positions,
+                                const std::vector<uint8_t>& colors, uint8_t gray,
+                                const std::vector<float>& radii);
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -4,7 +4,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config freeglut3-dev libglew-dev libglm-dev libx11-dev \
 libgl1-mesa-dri libegl-dev libgles-dev mesa-utils xfonts-base xvfb xauth x11-apps xdotool libpng-dev libcgal-dev \
 libgtest-dev libbenchmark-dev clang python3 python3-numpy python3-pil libassimp-dev \
-python3-meshio assimp-utils mesa-vulkan-drivers liblzf-dev"
+python3-meshio assimp-utils mesa-vulkan-drivers liblzf-dev libnanoflann-dev"
 # The web page's build and its browser tests (tools/web.sh, CTest label web); LAYERCD_WEB=0
 # leaves them out, and the web tests then say they are skipped.
 [ "${LAYERCD_WEB:-1}" = 0 ] || PACKAGES="$PACKAGES emscripten chromium"

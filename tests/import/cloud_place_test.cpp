@@ -82,6 +82,30 @@ TEST(CloudPlace, RoomFillsTheBoxWithItsFloorAtTheBottom) {
     EXPECT_GT(farWall, 3000u);
 }
 
+TEST(CloudPlace, FarPointsTakeTheirColourAndIntensityWithThem) {
+    // Each point's colour and intensity name its index: after the far ones are left out, every
+    // kept point must still carry its own.
+    ImportedCloud cloud = ToCloud(RoomCloud(12.0f, 400, 3));
+    const size_t n = PointCount(cloud);
+    for (size_t i = 0; i < n; ++i) {
+        cloud.colors.insert(cloud.colors.end(), {uint8_t(i), uint8_t(i >> 8), 7});
+        cloud.intensity.push_back(static_cast<float>(i));
+    }
+    for (size_t far : {5u, 100u, 333u}) cloud.positions[3 * far] = 1e6f;
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i) x[i] = cloud.positions[3 * i];
+    ASSERT_EQ(LeaveOutFarPoints(&cloud), 3u);
+    ASSERT_EQ(PointCount(cloud), n - 3);
+    ASSERT_EQ(cloud.colors.size(), 3 * (n - 3));
+    ASSERT_EQ(cloud.intensity.size(), n - 3);
+    for (size_t j = 0; j < n - 3; ++j) {
+        const size_t i = static_cast<size_t>(cloud.intensity[j]);
+        EXPECT_EQ(cloud.colors[3 * j], uint8_t(i)) << j;
+        EXPECT_EQ(cloud.colors[3 * j + 1], uint8_t(i >> 8)) << j;
+        EXPECT_EQ(cloud.positions[3 * j], x[i]) << j;
+    }
+}
+
 TEST(CloudPlace, GivenScaleAndFloorAreKept) {
     const ImportedCloud cloud = ToCloud(RoomCloud(10.0f, 5000, 3));
     CloudOptions options;

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/app_state.h"
@@ -196,17 +198,40 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     // One scale, as large as the box allows: the room's 12 wide x fills the 44 of the box.
     EXPECT_NEAR(HHBoundsMax[0] - HHBoundsMin[0], kWorldMaxX - kWorldMinX, 1e-3);
 
-    // Colours: the file's, in order (the NaN points are gone), or grey.
+    // Colours: the file's, in order (the NaN points are gone), or shaded by height: the floor
+    // one colour, the walls rising through others, never the grey of old.
     std::vector<FixturePoint> kept;
     for (const FixturePoint& p : points)
         if (!std::isnan(p.x)) kept.push_back(p);
-    for (int i = 0; i < HHPointCount; i += 97) {
+    std::set<std::vector<float>> wallColors;
+    for (int i = 0; i < HHPointCount; i += 7) {
         const float* rgba = &HHColors[4 * i];
-        const float r = c.color ? kept[i].r : kImportGray, b = c.color ? kept[i].b : kImportGray;
-        ASSERT_FLOAT_EQ(rgba[0], r / 256.0f) << i;
-        ASSERT_FLOAT_EQ(rgba[2], b / 256.0f) << i;
         ASSERT_FLOAT_EQ(rgba[3], 1.0f);
+        if (c.color) {
+            ASSERT_FLOAT_EQ(rgba[0], kept[i].r / 256.0f) << i;
+            ASSERT_FLOAT_EQ(rgba[2], kept[i].b / 256.0f) << i;
+            continue;
+        }
+        ASSERT_FALSE(rgba[0] == rgba[1] && rgba[1] == rgba[2]) << "a grey point, " << i;
+        if (kept[i].z > 0) wallColors.insert({rgba[0], rgba[1], rgba[2]});
     }
+    if (!c.color) EXPECT_GE(wallColors.size(), 20u) << "the walls' heights in many colours";
+
+    // Splat radii: the file's, from the spacing, in the display's stream and in the collision
+    // balls' (the grid's splats) alike.
+    EXPECT_NE(run.out.find("splats: radius from the spacing"), std::string::npos) << run.out;
+    ASSERT_EQ(HHSplatRadii.size(), static_cast<size_t>(HHPointCount));
+    EXPECT_NE(*std::min_element(HHSplatRadii.begin(), HHSplatRadii.end()),
+              *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
+    EXPECT_EQ(ReadBuffer(HHBuffers[3]), HHSplatRadii);
+    const std::vector<float> balls = ReadBuffer(HHGridSplatBuffer);
+    ASSERT_EQ(balls.size(), 4 * HHGrid.indices.size());
+    for (size_t i = 0; i < HHGrid.indices.size(); i += 13)
+        ASSERT_EQ(balls[4 * i + 3], HHSplatRadii[HHGrid.indices[i]]) << i;
+    EXPECT_FLOAT_EQ(HHMaxSplatRadius, *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
+    // The room's points lie about 1 apart in the world: their balls would reach beyond the
+    // collision tolerance, and answer contact where the reference finds clearance.
+    EXPECT_LE(HHMaxSplatRadius, CheckerRatio);
 
     // The reference on the files as written: the start pose touches nothing.
     RefScene scene;

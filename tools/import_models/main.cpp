@@ -15,6 +15,7 @@
 #include "model/model_set.h"
 #include "reference/start_pose.h"
 #include "render/camera.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     std::string outDir = "models";
     ImportRequest request;
     request.startPose = StartElephPose();
+    request.splatRadiusCap = CheckerRatio;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") return Usage(nullptr);
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<float>> frames;
     for (int f = 0; f < kImportFrameCount; ++f)
         frames.push_back(elephant.positions[elephant.frameSource[f]]);
-    const RefAnswer answer =
-        StartPoseAnswer(MakeModelSet(models.housePoints, std::move(frames), elephant.faces));
+    const RefAnswer answer = StartPoseAnswer(
+        MakeModelSet(models.housePoints, std::move(frames), elephant.faces, models.radii));
     const bool far = answer.clearance >= RefFarClearance;
     std::printf("%s\n", StartPoseLine(answer.collide, answer.clearance, far).c_str());
     if (answer.collide)
@@ -87,8 +89,8 @@ int main(int argc, char** argv) {
 
     size_t bytes = 0;
     int stale = 0;
-    if (!WriteImportedSet(outDir, elephant, models.housePoints, models.colors, &bytes, &error,
-                          &stale))
+    if (!WriteImportedSet(outDir, elephant, models.housePoints, models.colors, models.radii,
+                          &bytes, &error, &stale))
         return Fail(error);
     if (stale)
         std::printf("removed %d temporary director%s of killed runs from %s\n", stale,
