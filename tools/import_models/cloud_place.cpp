@@ -193,6 +193,7 @@ size_t LeaveOutFarPoints(ImportedCloud* cloud) {
     }
     if (!(size > 0)) return 0;  // the bulk is one place: nothing to measure "far" by
     const bool colors = !cloud->colors.empty();
+    const bool intensity = !cloud->intensity.empty();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         bool near = true;
@@ -205,10 +206,12 @@ size_t LeaveOutFarPoints(ImportedCloud* cloud) {
             cloud->positions[3 * kept + k] = cloud->positions[3 * i + k];
             if (colors) cloud->colors[3 * kept + k] = cloud->colors[3 * i + k];
         }
+        if (intensity) cloud->intensity[kept] = cloud->intensity[i];
         ++kept;
     }
     cloud->positions.resize(3 * kept);
     if (colors) cloud->colors.resize(3 * kept);
+    if (intensity) cloud->intensity.resize(kept);
     return n - kept;
 }
 

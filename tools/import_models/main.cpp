@@ -1,6 +1,7 @@
 // import_models: makes a model set for the program from any mesh and any point cloud.
 //   import_models --mesh FILE [--frames DIR_OR_PATTERN] --cloud FILE [--out DIR]
 //                 [--up AXIS] [--yaw DEG] [--cloud-up AXIS] [--scale S] [--floor H]
+//                 [--columns LIST]
 // Reads everything first and writes only when all of it is usable; prints what it did.
 #include <chrono>
 #include <cstdio>
@@ -22,17 +23,21 @@ namespace {
 const char kUsage[] =
     "usage: import_models --mesh FILE [--frames DIR_OR_PATTERN] --cloud FILE [--out DIR]\n"
     "                     [--up AXIS] [--yaw DEG] [--cloud-up AXIS] [--scale S] [--floor H]\n"
+    "                     [--columns LIST]\n"
     "  --mesh FILE      the elephant's replacement: OBJ, PLY, STL, glTF, FBX, ... (Assimp)\n"
     "  --frames SPEC    an animation: a directory of mesh files or a pattern like 'walk_*.obj',\n"
     "                   in name order, each with the vertices of the mesh (--mesh may be left\n"
     "                   out: the first frame is the mesh); fewer than 48 repeat in order\n"
-    "  --cloud FILE     the house's replacement: a PLY or PCD point cloud\n"
+    "  --cloud FILE     the house's replacement: a PLY, PCD or LAS point cloud, or XYZ, PTS\n"
+    "                   or CSV text (LAZ and E57: convert to LAS or PLY first)\n"
     "  --out DIR        where the model set goes (default models)\n"
     "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
     "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
     "  --cloud-up AXIS  the cloud file's up axis (default z)\n"
     "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
-    "  --floor H        the cloud's floor height along its up axis (default: found)\n";
+    "  --floor H        the cloud's floor height along its up axis (default: found)\n"
+    "  --columns LIST   a text cloud's columns, e.g. x,y,z,i,r,g,b (_ skips one; default:\n"
+    "                   from its header row, else guessed from the values)\n";
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "import_models: %s\n", problem);
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     std::string meshPath, framesSpec, cloudPath, outDir = "models";
     MeshOptions meshOptions;
     CloudOptions cloudOptions;
+    CloudReadOptions readOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") return Usage(nullptr);
@@ -80,6 +86,10 @@ int main(int argc, char** argv) {
             meshOptions.yawDegrees = number;
         } else if (option == "--scale" && ParseNumber(value, &number) && number > 0) {
             cloudOptions.scale = number;
+        } else if (option == "--columns") {
+            std::string reason;
+            if (!ParseTextColumns(value, &readOptions.columns, &reason))
+                return Usage(("bad --columns: " + reason).c_str());
         } else if (option == "--floor" && ParseNumber(value, &number)) {
             cloudOptions.floorGiven = true;
             cloudOptions.floor = number;
@@ -113,7 +123,11 @@ int main(int argc, char** argv) {
         if (!ReadMeshFile(names[s], &series[s], &error)) return Fail(error);
 
     ImportedCloud cloud;
-    if (!ReadCloudFile(cloudPath, &cloud, &error)) return Fail(error);
+    if (!ReadCloudFile(cloudPath, readOptions, &cloud, &error)) return Fail(error);
+    // A floor given in the file's coordinates, for a cloud stored relative to its origin.
+    const double originHeight =
+        (cloudOptions.up.negative ? -1 : 1) * cloud.origin[cloudOptions.up.axis];
+    if (cloudOptions.floorGiven) cloudOptions.floor -= originHeight;
 
     ImportedElephant elephant;
     MeshReport mesh;
@@ -154,14 +168,17 @@ int main(int argc, char** argv) {
             ", %zu left out for lying far from all others (beyond the size of the "
             "cloud's bulk)",
             farPoints);
-    std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
+    std::printf(", %s%s", cloud.colors.empty() ? "no colours" : "colours from the file",
+                cloud.intensity.empty() ? "" : ", intensity");
+    if (!cloud.description.empty()) std::printf("; %s", cloud.description.c_str());
+    std::printf("\n");
     const StartSpace start = ElephantStartSpace(elephant.positions[0]);
     CloudPlacement place;
     if (!PlaceCloud(cloud, cloudOptions, start, &place, &error)) return Fail(error);
     std::printf(
         "house: scale %.6g, up %s, floor at file height %.6g (%s %zu points); box x %.3f .. "
         "%.3f, height %.3f .. %.3f, depth %.3f .. %.3f",
-        place.scale, UpAxisName(cloudOptions.up).c_str(), place.floor,
+        place.scale, UpAxisName(cloudOptions.up).c_str(), place.floor + originHeight,
         cloudOptions.floorGiven
             ? "given, layer of"
             : (place.floorFound ? "dense layer of" : "no dense layer; lowest of"),

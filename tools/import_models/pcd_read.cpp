@@ -184,7 +184,9 @@ PcdRoles FindRoles(const PcdHeader& h) {
     const char* channel[3] = {"r", "g", "b"};
     const char* channelLong[3] = {"red", "green", "blue"};
     for (int i = 0; i < static_cast<int>(h.fields.size()); ++i) {
-        const std::string& name = h.fields[i].name;
+        // Writers differ in case: "x y z rgb" from one library, "X Y Z Red" from another.
+        std::string name = h.fields[i].name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int k = 0; k < 3; ++k) {
             if (name == position[k]) roles.position[k] = i;
             if (name == channel[k] || name == channelLong[k]) roles.channel[k] = i;
