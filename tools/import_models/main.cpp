@@ -119,8 +119,11 @@ int main(int argc, char** argv) {
     }
     const int firstPose = !meshPath.empty() && !framesSpec.empty() ? 1 : 0;
     std::vector<ImportedMesh> series(names.size());
-    for (size_t s = 0; s < names.size(); ++s)
+    for (size_t s = 0; s < names.size(); ++s) {
         if (!ReadMeshFile(names[s], &series[s], &error)) return Fail(error);
+        const std::string warning = FewFacesWarning(names[s], series[s]);
+        if (!warning.empty()) std::printf("mesh %s\n", warning.c_str());
+    }
 
     ImportedCloud cloud;
     if (!ReadCloudFile(cloudPath, readOptions, &cloud, &error)) return Fail(error);
