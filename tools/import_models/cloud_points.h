@@ -14,7 +14,7 @@ struct ImportedCloud {
     // clouds: whatever the scanner wrote), for shading a cloud without colours; empty when the
     // file has none. Its range is the file's own: whoever shades by it scales it.
     std::vector<float> intensity;
-    size_t nonFinite = 0;          // points dropped for a NaN or infinite coordinate
+    size_t nonFinite = 0;  // points dropped for a NaN or infinite coordinate
     // The file coordinates of positions' zero. Survey files hold coordinates like 638982.55
     // that a float keeps only to 0.06: their readers store positions relative to a point of
     // the cloud, and a height the user gives in file coordinates is taken less this.

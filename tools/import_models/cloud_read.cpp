@@ -119,7 +119,7 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
 
 // Whether the first line that is not a comment starts with a PCD header word.
 bool IsPcdStart(const char* start, size_t got) {
-    static const char* kWords[] = {"VERSION", "FIELDS", "COLUMNS", "SIZE", "TYPE", "COUNT",
+    static const char* kWords[] = {"VERSION", "FIELDS", "COLUMNS",   "SIZE",   "TYPE", "COUNT",
                                    "WIDTH",   "HEIGHT", "VIEWPOINT", "POINTS", "DATA"};
     size_t at = 0;
     while (at < got) {
@@ -174,8 +174,8 @@ bool ReadCloudFile(const std::string& path, const CloudReadOptions& options, Imp
     else if (pcd)
         ok = ReadPcdFile(path, cloud, error);
     else
-        *error = path +
-                 ": not a point cloud this program reads (PLY, PCD, LAS, or XYZ, PTS, CSV text)";
+        *error =
+            path + ": not a point cloud this program reads (PLY, PCD, LAS, or XYZ, PTS, CSV text)";
     if (!ok) *cloud = ImportedCloud();
     return ok;
 }

@@ -158,8 +158,7 @@ bool ReadHeader(FILE* file, uint64_t fileSize, const std::string& path, LasHeade
     }
     if (h->recordLength < static_cast<uint64_t>(kRecordBytes[h->format])) {
         *reason = "point records of " + std::to_string(h->recordLength) + " bytes, format " +
-                  std::to_string(h->format) + " needs " +
-                  std::to_string(kRecordBytes[h->format]);
+                  std::to_string(h->format) + " needs " + std::to_string(kRecordBytes[h->format]);
         return false;
     }
     for (int k = 0; k < 3; ++k) {
@@ -187,7 +186,8 @@ bool ReadHeader(FILE* file, uint64_t fileSize, const std::string& path, LasHeade
         for (uint64_t v = 0; v < h->evlrCount; ++v) {
             uint8_t evlr[kEvlrHeader];
             if (e < pointsEnd || e > fileSize || fileSize - e < kEvlrHeader ||
-                !ReadAt(file, e, evlr, kEvlrHeader) || U64(evlr + 20) > fileSize - e - kEvlrHeader) {
+                !ReadAt(file, e, evlr, kEvlrHeader) ||
+                U64(evlr + 20) > fileSize - e - kEvlrHeader) {
                 *reason = "its extended variable-length record " + std::to_string(v + 1) + " of " +
                           std::to_string(h->evlrCount) + " at byte " + std::to_string(e) +
                           " lies inside the points or past the end of the file";
@@ -235,8 +235,7 @@ bool ReadLasFile(const std::string& path, ImportedCloud* cloud, std::string* err
     for (size_t first = 0; first < n; first += kChunkPoints) {
         const size_t count = std::min(kChunkPoints, n - first);
         if (std::fread(chunk.data(), h.recordLength, count, file.get()) != count)
-            return fail("read error in the point data after " + std::to_string(first) +
-                        " points");
+            return fail("read error in the point data after " + std::to_string(first) + " points");
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* r = chunk.data() + i * h.recordLength;
             double c[3];

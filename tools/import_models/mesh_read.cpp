@@ -110,8 +110,8 @@ bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* erro
     if (ply && !CheckPlyRows(path, error)) return false;
     if (ply) {
         const PlyHeader header = ReadPlyHeader(path.c_str());
-        if (HasPlyStrips(header)) return ReadPlyStripMesh(path, header, mesh, error) &&
-                                         FiniteVertices(path, mesh, error);
+        if (HasPlyStrips(header))
+            return ReadPlyStripMesh(path, header, mesh, error) && FiniteVertices(path, mesh, error);
     }
     if (RefusedMeshFile(path, error)) return false;
 

@@ -189,8 +189,7 @@ bool ReadPlyStripMesh(const std::string& path, const PlyHeader& header, Imported
                     continue;
                 }
                 double count = 0;
-                if (!data.Value(p.countType, &count) || !(count >= 0) ||
-                    count != std::floor(count))
+                if (!data.Value(p.countType, &count) || !(count >= 0) || count != std::floor(count))
                     return fail(element.name + " row " + std::to_string(row + 1) +
                                 " has a damaged list length");
                 const uint64_t n = static_cast<uint64_t>(count);
@@ -202,10 +201,11 @@ bool ReadPlyStripMesh(const std::string& path, const PlyHeader& header, Imported
                 }
                 stripList = true;
                 // The list's length is checked against the data before anything is read.
-                if ((header.binary && n > static_cast<uint64_t>(data.end - data.at)) ||
+                if ((header.binary && n > static_cast<uint64_t>(data.end - data.at) /
+                                              static_cast<uint64_t>(ScalarSize(p.itemType))) ||
                     (!header.binary && n > data.tokens.size() - data.next))
-                    return fail("strip " + std::to_string(row + 1) + " holds " +
-                                std::to_string(n) + " indices, more than the data that is left");
+                    return fail("strip " + std::to_string(row + 1) + " holds " + std::to_string(n) +
+                                " indices, more than the data that is left");
                 for (uint64_t k = 0; k < n; ++k) {
                     double v = 0;
                     if (!data.Value(p.itemType, &v))

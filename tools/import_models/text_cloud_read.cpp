@@ -42,13 +42,18 @@ bool NamedColumn(std::string name, TextColumn* column) {
         TextColumn column;
     };
     static const Name kNames[] = {
-        {"x", TextColumn::kX},         {"y", TextColumn::kY},
-        {"z", TextColumn::kZ},         {"i", TextColumn::kIntensity},
+        {"x", TextColumn::kX},
+        {"y", TextColumn::kY},
+        {"z", TextColumn::kZ},
+        {"i", TextColumn::kIntensity},
         {"intensity", TextColumn::kIntensity},
         {"scalar_intensity", TextColumn::kIntensity},
-        {"r", TextColumn::kRed},       {"red", TextColumn::kRed},
-        {"g", TextColumn::kGreen},     {"green", TextColumn::kGreen},
-        {"b", TextColumn::kBlue},      {"blue", TextColumn::kBlue},
+        {"r", TextColumn::kRed},
+        {"red", TextColumn::kRed},
+        {"g", TextColumn::kGreen},
+        {"green", TextColumn::kGreen},
+        {"b", TextColumn::kBlue},
+        {"blue", TextColumn::kBlue},
         {"_", TextColumn::kSkip},
     };
     for (const Name& n : kNames) {
@@ -247,9 +252,9 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
     };
     auto addPoint = [&](const std::vector<double>& values, size_t line) -> bool {
         if (values.size() < need)
-            return fail("line " + std::to_string(line) + " has " +
-                        std::to_string(values.size()) + " values, the columns " +
-                        TextColumnsName(columns) + " need " + std::to_string(need));
+            return fail("line " + std::to_string(line) + " has " + std::to_string(values.size()) +
+                        " values, the columns " + TextColumnsName(columns) + " need " +
+                        std::to_string(need));
         if (!originSet) {
             for (int k = 0; k < 3; ++k) {
                 const double c = values[at[k]];
@@ -294,8 +299,7 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
     };
     auto sectionShort = [&]() {
         return fail("the scan counted on line " + std::to_string(countLine) + " ends after " +
-                    std::to_string(sectionRead) + " of " + std::to_string(announced) +
-                    " points");
+                    std::to_string(sectionRead) + " of " + std::to_string(announced) + " points");
     };
 
     LineBuffer buffer;
@@ -323,15 +327,16 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
             tokens.erase(tokens.begin());
         }
         values.clear();
-        bool numbers = true;
+        const char* notNumber = nullptr;
         for (char* t : tokens) {
             double v;
             if (!Number(t, &v)) {
-                numbers = false;
+                notNumber = t;
                 break;
             }
             values.push_back(v);
         }
+        const bool numbers = notNumber == nullptr;
         size_t count = 0;
         if (!comment && tokens.size() == 1 && Integer(tokens[0], &count)) {
             // A PTS count line starts a scan; the one before must be complete.
@@ -350,7 +355,7 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
             if (anyData || named || headerSkipped) {
                 if (comment) continue;
                 return fail("line " + std::to_string(lineNumber) + ": \"" +
-                            std::string(tokens[0]).substr(0, 40) + "\" is not a number");
+                            std::string(notNumber).substr(0, 40) + "\" is not a number");
             }
             // Words before the first point: a header row if they name x, y and z.
             std::vector<TextColumn> header;
@@ -398,7 +403,9 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
         cloud->colors.resize(wideColors.size());
         for (size_t i = 0; i < wideColors.size(); ++i)
             cloud->colors[i] = ScaledColorByte(wideColors[i], scale);
-        cloud->description = "colours 0 ... " + std::string(scale == 1 ? "1" : scale == 255 ? "255" : "65535");
+        cloud->description = "colours 0 ... " + std::string(scale == 1     ? "1"
+                                                            : scale == 255 ? "255"
+                                                                           : "65535");
     }
     cloud->description = "columns " + TextColumnsName(columns) +
                          (guessed ? " (guessed from the values; --columns to change)"
