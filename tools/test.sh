@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds layercd and runs every test under a virtual X server (Mesa's llvmpipe; softpipe and
 # zink for the tests of their labels), then fuzzes the PLY reader, the model loaders and the
-# import's PCD reader for 20 seconds each in a clang build of its own.
+# import's PCD, LAS and text cloud readers for 20 seconds each in a clang build of its own.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 START=$(date +%s)

@@ -21,7 +21,7 @@ constexpr int kFormats = 11;
 // Bytes of each point format's record, and where its red, green, blue words lie (-1: none).
 constexpr int kRecordBytes[kFormats] = {20, 28, 26, 34, 57, 63, 30, 36, 38, 59, 67};
 constexpr int kColorAt[kFormats] = {-1, -1, 20, 28, -1, 28, -1, 30, 30, -1, 30};
-constexpr size_t kChunkPoints = 1 << 16;  // records read at a time
+constexpr size_t kChunkBytes = 1 << 22;  // records read at a time: at most this many bytes
 
 uint16_t U16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -227,13 +227,16 @@ bool ReadLasFile(const std::string& path, ImportedCloud* cloud, std::string* err
     cloud->positions.reserve(3 * n);
     cloud->intensity.reserve(n);
     if (colorAt >= 0) wideColors.reserve(3 * n);
-    std::vector<uint8_t> chunk(kChunkPoints * h.recordLength);
+    // Records of up to 64 KB each: the chunk is bounded in bytes, and by the points there are.
+    const size_t chunkPoints =
+        std::min<size_t>(n, std::max<size_t>(1, kChunkBytes / h.recordLength));
+    std::vector<uint8_t> chunk(chunkPoints * h.recordLength);
     bool originSet = false;
     uint32_t colorMax = 0, intensityMax = 0;
     if (fseeko(file.get(), static_cast<off_t>(h.pointOffset), SEEK_SET) != 0)
         return fail("cannot reach the point data");
-    for (size_t first = 0; first < n; first += kChunkPoints) {
-        const size_t count = std::min(kChunkPoints, n - first);
+    for (size_t first = 0; first < n; first += chunkPoints) {
+        const size_t count = std::min(chunkPoints, n - first);
         if (std::fread(chunk.data(), h.recordLength, count, file.get()) != count)
             return fail("read error in the point data after " + std::to_string(first) + " points");
         for (size_t i = 0; i < count; ++i) {
