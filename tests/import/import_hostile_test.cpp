@@ -22,6 +22,7 @@
 
 #include "cloud_place.h"
 #include "import_fixtures.h"
+#include "las_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -233,7 +234,32 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
         large.push_back(i);
     }
 
+    // LAS records of 64 KB each, all beyond the float range once scaled: read in chunks of a
+    // few megabytes, not of 65536 records.
+    LasFixture wide;
+    wide.format = 0;
+    wide.extraBytes = 65535 - LasRecordBytes(0);
+    wide.scale[0] = 1e300;
+    std::vector<LasFixturePoint> widePoints(2);
+    widePoints[0].x = widePoints[1].x = 1000000000;
+
     const Hostile cases[] = {
+        {"las_records_of_64_kb_beyond_float",
+         {{"wide.las", LasBytes(widePoints, wide)}},
+         "--mesh box.obj --cloud wide.las",
+         1,
+         "wide.las: all 2 points have coordinates beyond the float range"},
+        {"laz",
+         {{"c.laz", LasBytes(widePoints,
+                             [] {
+                                 LasFixture f;
+                                 f.format = 0x83;
+                                 return f;
+                             }())}},
+         "--mesh box.obj --cloud c.laz",
+         1,
+         "c.laz: a LAZ file (compressed LAS), which this program does not read; convert it to "
+         "LAS with: pdal translate c.laz c.las (or LAStools: las2las -i c.laz -o c.las)"},
         // Values finite as doubles but not as the floats the house keeps.
         {"pcd_float_field_beyond_float",
          {{"f4.pcd",
