@@ -237,6 +237,22 @@ TEST_F(TextFiles, PcdFieldNamesInAnyCase) {
     ASSERT_EQ(PointCount(cloud), 2u);
     EXPECT_EQ(cloud.positions, (std::vector<float>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(cloud.colors, (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(cloud.intensity, (std::vector<float>{7, 8}));
+}
+
+TEST_F(TextFiles, PcdIntensityIsKeptInEveryLayout) {
+    // The fixtures' binary layouts carry an intensity of 7 for every point, the ASCII one none.
+    const std::vector<FixturePoint> points = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 1, 2, 3}};
+    const std::pair<PcdData, std::vector<float>> layouts[] = {
+        {PcdData::kAscii, {}}, {PcdData::kBinary, {7, 7}}, {PcdData::kCompressed, {7, 7}}};
+    for (const auto& [data, intensity] : layouts) {
+        ImportedCloud cloud;
+        std::string error;
+        ASSERT_TRUE(ReadCloudFile(Write("i.pcd", PcdBytes(points, data, true)), &cloud, &error))
+            << error;
+        EXPECT_EQ(cloud.intensity, intensity) << static_cast<int>(data);
+        EXPECT_EQ(cloud.colors.size(), 6u);
+    }
 }
 
 TEST_F(TextFiles, E57IsRefusedWithAWayToConvertIt) {

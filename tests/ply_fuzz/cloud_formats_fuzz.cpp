@@ -44,6 +44,7 @@ void CheckResult(bool read, const ImportedCloud& cloud, const std::string& error
     Check(cloud.intensity.empty() || cloud.intensity.size() == points,
           "an intensity for every point");
     for (float c : cloud.positions) Check(std::isfinite(c), "every kept coordinate finite");
+    for (float i : cloud.intensity) Check(std::isfinite(i), "every intensity finite");
     for (double o : cloud.origin) Check(std::isfinite(o), "a finite origin");
 }
 

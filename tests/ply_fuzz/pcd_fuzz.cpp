@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const bool read = ReadPcdFile(path, &cloud, &error);
     if (!read) {
-        Check(cloud.positions.empty() && cloud.colors.empty(), "a refused file keeps no points");
+        Check(cloud.positions.empty() && cloud.colors.empty() && cloud.intensity.empty(),
+              "a refused file keeps no points");
         Check(error.rfind(path + ": ", 0) == 0 && error.size() > path.size() + 2,
               "a refusal names the file and a reason");
         return 0;
@@ -73,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t points = PointCount(cloud);
     Check(points > 0 && cloud.positions.size() == 3 * points, "a read cloud has whole points");
     Check(cloud.colors.empty() || cloud.colors.size() == 3 * points, "a colour for every point");
+    Check(cloud.intensity.empty() || cloud.intensity.size() == points,
+          "an intensity for every point");
+    for (float i : cloud.intensity) Check(std::isfinite(i), "every intensity finite");
     for (float c : cloud.positions) Check(std::isfinite(c), "every kept coordinate finite");
     return 0;
 }

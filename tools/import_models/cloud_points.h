@@ -12,7 +12,8 @@ struct ImportedCloud {
     std::vector<uint8_t> colors;   // red, green, blue per point; empty when the file has none
     // One value per point as the file stores it (LAS: 0 ... 65535, often 0 ... 255; text
     // clouds: whatever the scanner wrote), for shading a cloud without colours; empty when the
-    // file has none. Its range is the file's own: whoever shades by it scales it.
+    // file has none. Its range is the file's own: whoever shades by it scales it. Always
+    // finite (a NaN in the file becomes 0).
     std::vector<float> intensity;
     size_t nonFinite = 0;  // points dropped for a NaN or infinite coordinate
     // The file coordinates of positions' zero. Survey files hold coordinates like 638982.55

@@ -37,6 +37,7 @@ struct PcdRoles {
     int position[3] = {-1, -1, -1};
     int packedColor = -1;  // "rgb" or "rgba"
     int channel[3] = {-1, -1, -1};
+    int intensity = -1;
 };
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
@@ -192,6 +193,7 @@ PcdRoles FindRoles(const PcdHeader& h) {
             if (name == channel[k] || name == channelLong[k]) roles.channel[k] = i;
         }
         if ((name == "rgb" || name == "rgba") && h.fields[i].size == 4) roles.packedColor = i;
+        if (name == "intensity" || name == "i") roles.intensity = i;
     }
     return roles;
 }
@@ -254,7 +256,8 @@ uint8_t ChannelByte(double value, const PcdField& f) {
 struct PointSink {
     ImportedCloud* cloud;
     bool colors;
-    void Add(const double p[3], const uint8_t c[3]) {
+    bool intensity = false;
+    void Add(const double p[3], const uint8_t c[3], double i = 0) {
         float q[3];
         for (int k = 0; k < 3; ++k) {
             if (!(std::fabs(p[k]) <= std::numeric_limits<float>::max())) {
@@ -265,11 +268,14 @@ struct PointSink {
         }
         cloud->positions.insert(cloud->positions.end(), q, q + 3);
         if (colors) cloud->colors.insert(cloud->colors.end(), c, c + 3);
+        // Intensity only shades: a value that is not one shades as 0.
+        if (intensity) cloud->intensity.push_back(std::isfinite(i) ? static_cast<float>(i) : 0.0f);
     }
     // For a count the data is known to hold.
     void Reserve(size_t points) {
         cloud->positions.reserve(3 * points);
         if (colors) cloud->colors.reserve(3 * points);
+        if (intensity) cloud->intensity.reserve(points);
     }
 };
 
@@ -324,11 +330,13 @@ bool ReadAscii(const std::vector<uint8_t>& bytes, const PcdHeader& h, const PcdR
                 c[k] = ChannelByte(v, h.fields[roles.channel[k]]);
             }
         }
+        double i = 0;
+        if (sink->intensity) ok = ok && number(roles.intensity, &i);
         if (!ok) {
             *reason = "line " + std::to_string(lineNumber) + " holds a value that is not a number";
             return false;
         }
-        sink->Add(p, c);
+        sink->Add(p, c, i);
         ++read;
     }
     if (read < h.points) {
@@ -359,7 +367,9 @@ void ReadBinaryPoints(const PcdHeader& h, const PcdRoles& roles, PointSink* sink
                 c[k] = ChannelByte(BinaryValue(at(roles.channel[k], i), f), f);
             }
         }
-        sink->Add(p, c);
+        const double intensity =
+            sink->intensity ? BinaryValue(at(roles.intensity, i), h.fields[roles.intensity]) : 0;
+        sink->Add(p, c, intensity);
     }
 }
 
@@ -384,7 +394,8 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
     if (h.points == 0) return fail("no points (POINTS 0)");
     PointSink sink{cloud,
                    roles.packedColor >= 0 ||
-                       (roles.channel[0] >= 0 && roles.channel[1] >= 0 && roles.channel[2] >= 0)};
+                       (roles.channel[0] >= 0 && roles.channel[1] >= 0 && roles.channel[2] >= 0),
+                   roles.intensity >= 0};
     const size_t available = bytes.size() - h.dataOffset;
     const uint8_t* data = bytes.data() + h.dataOffset;
     if (h.data == "ascii") {
