@@ -243,7 +243,25 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
     std::vector<LasFixturePoint> widePoints(2);
     widePoints[0].x = widePoints[1].x = 1000000000;
 
+    // The room as text in the order z x y, which only the user's columns tell.
+    std::ostringstream zxy;
+    zxy.precision(9);
+    for (const FixturePoint& p : room) zxy << p.z << " " << p.x << " " << p.y << "\n";
+    // The box with many vertices that no face uses, as a file whose faces were mostly lost.
+    std::vector<float> loose = box;
+    for (int i = 0; i < 150; ++i) loose.insert(loose.end(), {0.01f * i, 0.5f, 0.5f});
+
     const Hostile cases[] = {
+        {"text_columns_given",
+         {{"zxy.xyz", zxy.str()}},
+         "--mesh box.obj --cloud zxy.xyz --columns z,x,y",
+         0,
+         "cloud zxy.xyz: 3000 points, no colours; columns z,x,y\n"},
+        {"ply_mesh_with_few_faces",
+         {{"loose.ply", PlyMeshBytes(loose, boxTriangles)}},
+         "--mesh loose.ply --cloud room.pcd",
+         0,
+         "mesh loose.ply: WARNING: 12 triangles for 158 vertices"},
         {"las_records_of_64_kb_beyond_float",
          {{"wide.las", LasBytes(widePoints, wide)}},
          "--mesh box.obj --cloud wide.las",
