@@ -90,6 +90,7 @@ const TextCase kCases[] = {
      {1, 2, 3, 4, 5, 6},
      {10, 20, 30, 40, 50, 60},
      {9, 8}},
+    {"csvByteOrderMark", "\xef\xbb\xbfx,y,z\n1,2,3\n4,5,6\n", "", {1, 2, 3, 4, 5, 6}, {}, {}},
     // A header row in another order, with columns the reader does not take.
     {"csvHeaderOrder",
      "\"time\",\"z\",\"x\",\"y\"\n0.5,3,1,2\n0.7,6,4,5\n",

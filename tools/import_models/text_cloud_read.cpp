@@ -312,6 +312,8 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
     while (getline(&buffer.data, &buffer.capacity, file.get()) >= 0) {
         ++lineNumber;
         char* line = buffer.data;
+        // A byte order mark, as spreadsheet programs write before a CSV's header row.
+        if (lineNumber == 1 && std::strncmp(line, "\xef\xbb\xbf", 3) == 0) line += 3;
         while (*line == ' ' || *line == '\t') ++line;
         if (!decided && *line && *line != '\n' && *line != '\r' && *line != '#' &&
             std::strncmp(line, "//", 2) != 0) {
