@@ -308,8 +308,6 @@ TEST_F(LasFiles, DamagedFilesNameTheFileAndTheReason) {
          "header size 100 is below the 227 bytes"},
         {"header14Small", with(good14, [](std::string* b) { PutU16(b, kLasHeaderSizeAt, 227); }),
          "below the 375 bytes"},
-        {"vlrPastPoints", with(good, [](std::string* b) { PutU32(b, kLasVlrCountAt, 1000000); }),
-         "variable-length record 1 of 1000000 runs past the point data"},
         {"format11", with(good, [](std::string* b) { (*b)[kLasFormatAt] = 11; }),
          "point format 11"},
         {"shortRecords", with(good, [](std::string* b) { PutU16(b, kLasRecordLengthAt, 20); }),
@@ -321,13 +319,6 @@ TEST_F(LasFiles, DamagedFilesNameTheFileAndTheReason) {
         {"noPoints", with(good, [](std::string* b) { PutU32(b, kLasLegacyCountAt, 0); }),
          "no points"},
         {"version2", with(good, [](std::string* b) { (*b)[24] = 2; }), "LAS version 2.2"},
-        {"evlrInPoints",
-         with(good14,
-              [](std::string* b) {
-                  PutU32(b, kLasEvlrCountAt, 1);
-                  PutU64(b, kLasEvlrStartAt, 400);
-              }),
-         "extended variable-length record 1 of 1 at byte 400"},
         {"lazFlag", with(good, [](std::string* b) { (*b)[kLasFormatAt] = char(0x83); }),
          "LAZ file"},
     };
@@ -340,6 +331,33 @@ TEST_F(LasFiles, DamagedFilesNameTheFileAndTheReason) {
         EXPECT_NE(error.find(d.reason), std::string::npos) << d.name << ": " << error;
         EXPECT_EQ(PointCount(cloud), 0u) << d.name;
         EXPECT_TRUE(cloud.intensity.empty()) << d.name;
+    }
+}
+
+TEST_F(LasFiles, RecordsThatDoNotFitAreLeftUnreadWithANote) {
+    // As a common lidar library's test data has them (a VLR count of 1069128089, one VLR too
+    // many; an extended VLR inside the points): the points are whole, the records not needed.
+    std::vector<LasFixturePoint> points(4);
+    for (int i = 0; i < 4; ++i) points[i].x = 100 * i;
+    LasFixture v14;
+    v14.minor = 4;
+    v14.vlrs = 1;
+    std::string vlrs = LasBytes(points, v14);
+    PutU32(&vlrs, kLasVlrCountAt, 1069128089);
+    std::string evlr = LasBytes(points, v14);
+    PutU32(&evlr, kLasEvlrCountAt, 1);
+    PutU64(&evlr, kLasEvlrStartAt, 500);
+    const std::pair<std::string, const char*> cases[] = {
+        {vlrs, "variable-length record 2 of 1069128089 runs past the point data"},
+        {evlr, "extended variable-length record 1 of 1 at byte 500 lies inside the points"},
+    };
+    for (const auto& [bytes, note] : cases) {
+        ImportedCloud cloud;
+        std::string error;
+        ASSERT_TRUE(ReadCloudFile(Write("notes.las", bytes), &cloud, &error)) << error;
+        EXPECT_EQ(PointCount(cloud), 4u);
+        EXPECT_FLOAT_EQ(cloud.positions[9], 3.0f);
+        EXPECT_NE(cloud.description.find(note), std::string::npos) << cloud.description;
     }
 }
 

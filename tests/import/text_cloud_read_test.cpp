@@ -241,6 +241,17 @@ TEST_F(TextFiles, PcdFieldNamesInAnyCase) {
     EXPECT_EQ(cloud.intensity, (std::vector<float>{7, 8}));
 }
 
+TEST_F(TextFiles, PcdAsciiValuesSeparatedByCommas) {
+    // As a common point-data library writes them when asked for commas.
+    const std::string text =
+        "VERSION 0.7\nFIELDS X Y Z\nSIZE 4 4 4\nTYPE F F F\nCOUNT 1 1 1\nWIDTH 2\nHEIGHT 1\n"
+        "POINTS 2\nDATA ascii\n1.5,2,3\n4,5,6.25\n";
+    ImportedCloud cloud;
+    std::string error;
+    ASSERT_TRUE(ReadCloudFile(Write("comma.pcd", text), &cloud, &error)) << error;
+    EXPECT_EQ(cloud.positions, (std::vector<float>{1.5f, 2, 3, 4, 5, 6.25f}));
+}
+
 TEST_F(TextFiles, PcdIntensityIsKeptInEveryLayout) {
     // The fixtures' binary layouts carry an intensity of 7 for every point, the ASCII one none.
     const std::vector<FixturePoint> points = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 1, 2, 3}};

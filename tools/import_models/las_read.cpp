@@ -66,6 +66,9 @@ struct LasHeader {
     uint64_t recordLength = 0, points = 0;
     double scale[3] = {0, 0, 0}, offset[3] = {0, 0, 0};
     uint64_t evlrStart = 0, evlrCount = 0;
+    // Records around the points that do not fit, for the report: the points do not need
+    // them, and other readers take such files.
+    std::string note;
 };
 
 // The header's fields, each checked against the file's size; false with the reason.
@@ -128,24 +131,21 @@ bool ReadHeader(FILE* file, uint64_t fileSize, const std::string& path, LasHeade
         return false;
     }
     // The variable-length records lie between the header and the points; LAZ files name
-    // their compressor in one of them.
+    // their compressor in one of them. The walk stops at the first that does not fit.
     uint64_t at = h->headerSize;
     bool laszip = false;
     for (uint64_t v = 0; v < h->vlrCount; ++v) {
         uint8_t vlr[kVlrHeader];
-        if (at + kVlrHeader > h->pointOffset || !ReadAt(file, at, vlr, kVlrHeader)) {
-            *reason = "its variable-length record " + std::to_string(v + 1) + " of " +
-                      std::to_string(h->vlrCount) + " runs past the point data at byte " +
-                      std::to_string(h->pointOffset);
-            return false;
+        const bool fits = at + kVlrHeader <= h->pointOffset && ReadAt(file, at, vlr, kVlrHeader);
+        if (fits) {
+            laszip = laszip || std::memcmp(vlr + 2, "laszip encoded", 14) == 0;
+            at += kVlrHeader + U16(vlr + 20);
         }
-        laszip = laszip || std::memcmp(vlr + 2, "laszip encoded", 14) == 0;
-        at += kVlrHeader + U16(vlr + 20);
-        if (at > h->pointOffset) {
-            *reason = "its variable-length record " + std::to_string(v + 1) + " of " +
+        if (!fits || at > h->pointOffset) {
+            h->note = "variable-length record " + std::to_string(v + 1) + " of " +
                       std::to_string(h->vlrCount) + " runs past the point data at byte " +
-                      std::to_string(h->pointOffset);
-            return false;
+                      std::to_string(h->pointOffset) + " (the records are not needed)";
+            break;
         }
     }
     if (laszip || (h->formatByte & 0xc0) != 0) {
@@ -188,10 +188,11 @@ bool ReadHeader(FILE* file, uint64_t fileSize, const std::string& path, LasHeade
             if (e < pointsEnd || e > fileSize || fileSize - e < kEvlrHeader ||
                 !ReadAt(file, e, evlr, kEvlrHeader) ||
                 U64(evlr + 20) > fileSize - e - kEvlrHeader) {
-                *reason = "its extended variable-length record " + std::to_string(v + 1) + " of " +
+                h->note = "extended variable-length record " + std::to_string(v + 1) + " of " +
                           std::to_string(h->evlrCount) + " at byte " + std::to_string(e) +
-                          " lies inside the points or past the end of the file";
-                return false;
+                          " lies inside the points or past the end of the file (the records "
+                          "are not needed)";
+                break;
             }
             e += kEvlrHeader + U64(evlr + 20);
         }
@@ -288,5 +289,6 @@ bool ReadLasFile(const std::string& path, ImportedCloud* cloud, std::string* err
                                                : WideColorByte(wideColors[i]);
     }
     if (intensityMax == 0) cloud->intensity.clear();
+    cloud->description = h.note;
     return true;
 }

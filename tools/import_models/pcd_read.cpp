@@ -294,10 +294,11 @@ bool ReadAscii(const std::vector<uint8_t>& bytes, const PcdHeader& h, const PcdR
         ++lineNumber;
         tokens.clear();
         for (char* c = &line[0]; *c;) {
-            while (*c == ' ' || *c == '\t' || *c == '\r') *c++ = '\0';
+            // Some writers separate the values by commas.
+            while (*c == ' ' || *c == '\t' || *c == '\r' || *c == ',') *c++ = '\0';
             if (!*c) break;
             tokens.push_back(c);
-            while (*c && *c != ' ' && *c != '\t' && *c != '\r') ++c;
+            while (*c && *c != ' ' && *c != '\t' && *c != '\r' && *c != ',') ++c;
         }
         if (tokens.empty()) continue;
         if (tokens.size() < h.columns) {
