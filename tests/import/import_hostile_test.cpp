@@ -251,7 +251,28 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
     std::vector<float> loose = box;
     for (int i = 0; i < 150; ++i) loose.insert(loose.end(), {0.01f * i, 0.5f, 0.5f});
 
+    // The room as a survey: 600 km east, 4000 km north, its floor 10 km up; --floor is given
+    // in those coordinates.
+    LasFixture survey;
+    survey.scale[0] = survey.scale[1] = survey.scale[2] = 0.001;
+    survey.offset[0] = 600000;
+    survey.offset[1] = 4000000;
+    survey.offset[2] = 10000;
+    std::vector<LasFixturePoint> surveyPoints;
+    for (const FixturePoint& p : room) {
+        LasFixturePoint q;
+        q.x = static_cast<int32_t>(std::lround(p.x * 1000));
+        q.y = static_cast<int32_t>(std::lround(p.y * 1000));
+        q.z = static_cast<int32_t>(std::lround(p.z * 1000));
+        surveyPoints.push_back(q);
+    }
+
     const Hostile cases[] = {
+        {"las_survey_floor_in_file_coordinates",
+         {{"survey.las", LasBytes(surveyPoints, survey)}},
+         "--mesh box.obj --cloud survey.las --floor 10000",
+         0,
+         "floor at file height 10000 (given, layer of"},
         {"text_columns_given",
          {{"zxy.xyz", zxy.str()}},
          "--mesh box.obj --cloud zxy.xyz --columns z,x,y",
