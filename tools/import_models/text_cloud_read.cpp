@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,9 +110,14 @@ struct Splitter {
 };
 
 bool Number(const char* token, double* out) {
-    char* end = nullptr;
-    *out = std::strtod(token, &end);
-    return end != token && *end == '\0';
+    // from_chars is several times faster than strtod on the millions of values of a scan; it
+    // takes no leading '+', which strtod then reads.
+    const char* last = token + std::strlen(token);
+    const auto [end, error] = std::from_chars(token, last, *out);
+    if (error == std::errc() && end == last) return true;
+    char* stop = nullptr;
+    *out = std::strtod(token, &stop);
+    return stop != token && *stop == '\0';
 }
 
 bool Integer(const char* token, size_t* out) {
