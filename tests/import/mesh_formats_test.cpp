@@ -164,13 +164,24 @@ TEST_F(MeshFiles, MeshoptGltfIsNamedAsSuch) {
             "\"ATTRIBUTES\"}}}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,"
             "\"count\":1,\"type\":\"VEC3\"}],\"meshes\":[{\"primitives\":[{\"attributes\":{"
             "\"POSITION\":0}}]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}]}";
-        const std::string path = Write(std::string(extension) + ".gltf", json);
-        ImportedMesh mesh;
-        std::string error;
-        EXPECT_FALSE(ReadMeshFile(path, &mesh, &error));
-        EXPECT_EQ(error, path + ": its buffers are compressed with " + extension +
-                             ", which the mesh reader (Assimp) cannot decode; export it again "
-                             "without meshopt compression");
+        // The same JSON in a binary container, told by its magic, not its name.
+        std::string padded = json;
+        padded.resize((json.size() + 3) / 4 * 4, ' ');
+        std::string glb = "glTF";
+        Append<uint32_t>(&glb, 2, false);
+        Append<uint32_t>(&glb, uint32_t(20 + padded.size()), false);
+        Append<uint32_t>(&glb, uint32_t(padded.size()), false);
+        glb += "JSON" + padded;
+        for (const auto& [name, bytes] : {std::pair<std::string, std::string>{".gltf", json},
+                                          std::pair<std::string, std::string>{".bin", glb}}) {
+            const std::string path = Write(std::string(extension) + name, bytes);
+            ImportedMesh mesh;
+            std::string error;
+            EXPECT_FALSE(ReadMeshFile(path, &mesh, &error));
+            EXPECT_EQ(error, path + ": its buffers are compressed with " + extension +
+                                 ", which the mesh reader (Assimp) cannot decode; export it "
+                                 "again without meshopt compression");
+        }
     }
 }
 
