@@ -44,6 +44,8 @@ const TextCase kCases[] = {
     {"xyz", "1 2 3\n4 5 6\n", "", {1, 2, 3, 4, 5, 6}, {}, {}},
     {"xyzTabsAndBlankLines", "\n1\t2\t3\n\n  4\t5 6  \r\n", "", {1, 2, 3, 4, 5, 6}, {}, {}},
     {"xyzIntensity", "1 2 3 0.5\n4 5 6 0.25\n", "", {1, 2, 3, 4, 5, 6}, {}, {0.5f, 0.25f}},
+    // An intensity no float holds shades as 0.
+    {"xyzIntensityBeyondFloat", "1 2 3 7e60\n4 5 6 nan\n", "", {1, 2, 3, 4, 5, 6}, {}, {0, 0}},
     // PTS: a count line, then x y z intensity r g b (intensity in -2048 ... 2047).
     {"pts",
      "2\n1 2 3 -1200 255 128 0\n4 5 6 37 0 10 20\n",

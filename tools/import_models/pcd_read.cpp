@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cloud_convert.h"
 #include "lzf.h"
 
 namespace {
@@ -268,8 +269,7 @@ struct PointSink {
         }
         cloud->positions.insert(cloud->positions.end(), q, q + 3);
         if (colors) cloud->colors.insert(cloud->colors.end(), c, c + 3);
-        // Intensity only shades: a value that is not one shades as 0.
-        if (intensity) cloud->intensity.push_back(std::isfinite(i) ? static_cast<float>(i) : 0.0f);
+        if (intensity) cloud->intensity.push_back(IntensityValue(i));
     }
     // For a count the data is known to hold.
     void Reserve(size_t points) {

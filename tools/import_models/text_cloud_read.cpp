@@ -279,11 +279,7 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
             q[k] = static_cast<float>(v);
         }
         cloud->positions.insert(cloud->positions.end(), q, q + 3);
-        // Intensity only shades: a value that is not one shades as 0.
-        if (intensityAt >= 0) {
-            const double i = values[intensityAt];
-            cloud->intensity.push_back(std::isfinite(i) ? static_cast<float>(i) : 0.0f);
-        }
+        if (intensityAt >= 0) cloud->intensity.push_back(IntensityValue(values[intensityAt]));
         if (colorAt[0] >= 0) {
             for (int k = 0; k < 3; ++k) {
                 const double v = values[colorAt[k]];
