@@ -247,10 +247,12 @@ bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const S
         // A floor above every point puts the whole cloud under the ground; one further below
         // the points than the cloud is large leaves it floating over nothing.
         if (!(options.floor <= hi.y && options.floor >= lo.y - largest)) {
+            // Said in the file's coordinates, as the user gave the floor.
+            const double o = (options.up.negative ? -1 : 1) * cloud.origin[options.up.axis];
             std::snprintf(text, sizeof text,
                           "--floor %g: the cloud's heights are %g .. %g; its floor must lie at "
                           "most %g below them and not above them",
-                          options.floor, lo.y, hi.y, largest);
+                          options.floor + o, lo.y + o, hi.y + o, largest);
             *error = text;
             return false;
         }

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "input_file.h"
+#include "las_read.h"
 #include "pcd_read.h"
 #include "ply.h"
 
@@ -115,16 +117,65 @@ bool ReadPlyCloud(const std::string& path, ImportedCloud* cloud, std::string* er
     return true;
 }
 
+// Whether the first line that is not a comment starts with a PCD header word.
+bool IsPcdStart(const char* start, size_t got) {
+    static const char* kWords[] = {"VERSION", "FIELDS", "COLUMNS",   "SIZE",   "TYPE", "COUNT",
+                                   "WIDTH",   "HEIGHT", "VIEWPOINT", "POINTS", "DATA"};
+    size_t at = 0;
+    while (at < got) {
+        size_t end = at;
+        while (end < got && start[end] != '\n') ++end;
+        const std::string line(start + at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        for (const char* word : kWords)
+            if (line.compare(first, std::strlen(word), word) == 0) return true;
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ReadCloudFile(const std::string& path, ImportedCloud* cloud, std::string* error) {
+    return ReadCloudFile(path, CloudReadOptions(), cloud, error);
+}
+
+bool ReadCloudFile(const std::string& path, const CloudReadOptions& options, ImportedCloud* cloud,
+                   std::string* error) {
     *cloud = ImportedCloud();
-    char magic[4] = {0, 0, 0, 0};
+    char start[4096];
     size_t got = 0;
-    if (!ReadFileStart(path, magic, 4, &got, error)) return false;
+    if (!ReadFileStart(path, start, sizeof start, &got, error)) return false;
     const bool ply =
-        got >= 4 && std::memcmp(magic, "ply", 3) == 0 && (magic[3] == '\n' || magic[3] == '\r');
-    const bool ok = ply ? ReadPlyCloud(path, cloud, error) : ReadPcdFile(path, cloud, error);
+        got >= 4 && std::memcmp(start, "ply", 3) == 0 && (start[3] == '\n' || start[3] == '\r');
+    const bool las = IsLasStart(start, got);
+    const bool pcd = !ply && !las && IsPcdStart(start, got);
+    const bool text = !ply && !las && !pcd && IsTextStart(start, got);
+    if (got >= 8 && std::memcmp(start, "ASTM-E57", 8) == 0) {
+        *error = path +
+                 ": an E57 scan, which this program does not read; convert it to PLY or LAS "
+                 "with CloudCompare, or with PDAL: pdal translate " +
+                 path + " " + std::filesystem::path(path).replace_extension(".las").string();
+        return false;
+    }
+    if (!options.columns.empty() && !text) {
+        *error = path + ": --columns is for text clouds (XYZ, PTS, CSV), and this is not one";
+        return false;
+    }
+    bool ok = false;
+    if (ply)
+        ok = ReadPlyCloud(path, cloud, error);
+    else if (las)
+        ok = ReadLasFile(path, cloud, error);
+    else if (text)
+        ok = ReadTextCloud(path, options.columns, cloud, error);
+    else if (pcd)
+        ok = ReadPcdFile(path, cloud, error);
+    else
+        *error =
+            path + ": not a point cloud this program reads (PLY, PCD, LAS, or XYZ, PTS, CSV text)";
     if (!ok) *cloud = ImportedCloud();
     return ok;
 }

@@ -11,6 +11,8 @@
 #include "import/cloud_read.h"
 #include "import/frame_list.h"
 #include "import/mesh_read.h"
+#include "import/mesh_refuse.h"
+#include "import/text_cloud_read.h"
 #include "model/models.h"
 
 const char kImportOptionsUsage[] =
@@ -18,12 +20,15 @@ const char kImportOptionsUsage[] =
     "  --frames SPEC    an animation: a directory of mesh files or a pattern like 'walk_*.obj',\n"
     "                   in name order, each with the vertices of the mesh (--mesh may be left\n"
     "                   out: the first frame is the mesh); fewer than 48 repeat in order\n"
-    "  --cloud FILE     the house's replacement: a PLY or PCD point cloud\n"
+    "  --cloud FILE     the house's replacement: a PLY, PCD or LAS point cloud, or XYZ, PTS\n"
+    "                   or CSV text (LAZ and E57: convert to LAS or PLY first)\n"
     "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
     "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
     "  --cloud-up AXIS  the cloud file's up axis (default z)\n"
     "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
     "  --floor H        the cloud's floor height along its up axis (default: found)\n"
+    "  --columns LIST   a text cloud's columns, e.g. x,y,z,i,r,g,b (_ skips one; default:\n"
+    "                   from its header row, else guessed from the values)\n"
     "  --units          both files at their own scale: the mesh in the cloud's units\n"
     "  --mesh-scale S   with --units: cloud units per mesh unit (default 1)\n";
 
@@ -63,6 +68,12 @@ int TakeImportOption(const std::string& option, const char* value, ImportRequest
         if (!numeric) return *problem = "bad value: " + shown, -1;
         request->cloud.floorGiven = true;
         request->cloud.floor = number;
+    } else if (option == "--columns") {
+        std::string reason;
+        if (!ParseTextColumns(value, &request->read.columns, &reason)) {
+            *problem = "bad --columns: " + reason;
+            return -1;
+        }
     } else {
         return 0;
     }
@@ -100,8 +111,11 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
     }
     const int firstPose = !request.meshPath.empty() && !request.framesSpec.empty() ? 1 : 0;
     std::vector<ImportedMesh> series(names.size());
-    for (size_t s = 0; s < names.size(); ++s)
+    for (size_t s = 0; s < names.size(); ++s) {
         if (!ReadMeshFile(names[s], &series[s], error)) return false;
+        const std::string warning = FewFacesWarning(names[s], series[s]);
+        if (!warning.empty()) std::printf("mesh %s\n", warning.c_str());
+    }
     if (!BuildElephant(series, names, firstPose, meshOptions, elephant, mesh, error)) return false;
     std::printf("mesh %s: %zu vertices, %zu triangles", names[0].c_str(), mesh->weldedVertices,
                 mesh->fileTriangles - mesh->droppedTriangles);
@@ -131,8 +145,11 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
     return true;
 }
 
+// originHeight: the file coordinate along the up axis of the cloud's stored zero (survey files
+// are stored relative to a point of their own), so that heights are reported as the file has them.
 void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t farPoints,
-                    const CloudOptions& options, const CloudPlacement& place) {
+                    const CloudOptions& options, const CloudPlacement& place,
+                    double originHeight) {
     std::printf("cloud %s: %zu points", path.c_str(), PointCount(cloud));
     if (cloud.nonFinite)
         std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
@@ -141,11 +158,14 @@ void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t 
             ", %zu left out for lying far from all others (beyond the size of the "
             "cloud's bulk)",
             farPoints);
-    std::printf(", %s\n", cloud.colors.empty() ? "no colours (grey)" : "colours from the file");
+    std::printf(", %s%s", cloud.colors.empty() ? "no colours" : "colours from the file",
+                cloud.intensity.empty() ? "" : ", intensity");
+    if (!cloud.description.empty()) std::printf("; %s", cloud.description.c_str());
+    std::printf("\n");
     std::printf(
         "house: scale %.6g, up %s, floor at file height %.6g (%s %zu points); box x %.3f .. "
         "%.3f, height %.3f .. %.3f, depth %.3f .. %.3f",
-        place.scale, UpAxisName(options.up).c_str(), place.floor,
+        place.scale, UpAxisName(options.up).c_str(), place.floor + originHeight,
         options.floorGiven ? "given, layer of"
                            : (place.floorFound ? "dense layer of" : "no dense layer; lowest of"),
         place.floorPoints, place.boxMin.x, place.boxMax.x, place.boxMin.y, place.boxMax.y,
@@ -202,11 +222,15 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     if (hasMesh && !ImportMesh(request, meshOptions, &result.elephant, &mesh, error)) return false;
     result.hasElephant = hasMesh;
     ImportedCloud cloud;
-    if (hasCloud && !ReadCloudFile(request.cloudPath, &cloud, error)) return false;
+    if (hasCloud && !ReadCloudFile(request.cloudPath, request.read, &cloud, error)) return false;
 
     if (hasCloud) {
         const size_t farPoints = LeaveOutFarPoints(&cloud);
         CloudOptions cloudOptions = request.cloud;
+        // A floor given in the file's coordinates, for a cloud stored relative to its origin.
+        const double originHeight =
+            (cloudOptions.up.negative ? -1 : 1) * cloud.origin[cloudOptions.up.axis];
+        if (cloudOptions.floorGiven) cloudOptions.floor -= originHeight;
         if (request.units) {
             cloudOptions.scale = poseScale * mesh.scale / request.meshScale;
             result.unitScale = cloudOptions.scale;
@@ -216,7 +240,7 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
         const StartSpace start = ElephantStartSpace(frame, request.startPose);
         CloudPlacement place;
         if (!PlaceCloud(cloud, cloudOptions, start, &place, error)) return false;
-        PrintPlacement(request.cloudPath, cloud, farPoints, cloudOptions, place);
+        PrintPlacement(request.cloudPath, cloud, farPoints, cloudOptions, place, originHeight);
         result.housePoints = PlacedPoints(cloud, place);
         result.radii = SplatRadii(result.housePoints, request.splatRadiusCap);
         result.colors = std::move(cloud.colors);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "import/cloud_place.h"
+#include "import/cloud_read.h"
 #include "import/mesh_build.h"
 
 struct ImportRequest {
     std::string meshPath, framesSpec, cloudPath;  // empty: that side is the default model
     MeshOptions mesh;
     CloudOptions cloud;
+    CloudReadOptions read;  // how a text cloud's columns are taken (--columns)
     // Both files at their own scale: the mesh in the cloud's units (times meshScale, cloud units
     // per mesh unit), the cloud scaled only as the mesh is (see ImportModels).
     bool units = false;

@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "input_file.h"
+#include "mesh_refuse.h"
 #include "ply.h"
+#include "ply_strips.h"
 
 namespace {
 
@@ -81,6 +83,17 @@ bool CheckPlyRows(const std::string& path, std::string* error) {
     return true;
 }
 
+bool FiniteVertices(const std::string& path, ImportedMesh* mesh, std::string* error) {
+    for (float c : mesh->positions) {
+        if (!std::isfinite(c)) {
+            *error = path + ": a vertex has a NaN or infinite coordinate";
+            *mesh = ImportedMesh();
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* error) {
@@ -95,6 +108,12 @@ bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* erro
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool ply = extension == ".ply" || (got >= 3 && std::memcmp(start, "ply", 3) == 0);
     if (ply && !CheckPlyRows(path, error)) return false;
+    if (ply) {
+        const PlyHeader header = ReadPlyHeader(path.c_str());
+        if (HasPlyStrips(header))
+            return ReadPlyStripMesh(path, header, mesh, error) && FiniteVertices(path, mesh, error);
+    }
+    if (RefusedMeshFile(path, error)) return false;
 
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -155,12 +174,13 @@ bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* erro
         *mesh = ImportedMesh();
         return false;
     }
-    for (float c : mesh->positions) {
-        if (!std::isfinite(c)) {
-            *error = path + ": a vertex has a NaN or infinite coordinate";
-            *mesh = ImportedMesh();
-            return false;
-        }
-    }
-    return true;
+    return FiniteVertices(path, mesh, error);
+}
+
+std::string FewFacesWarning(const std::string& path, const ImportedMesh& mesh) {
+    if (TriangleCount(mesh) * 10 >= VertexCount(mesh)) return std::string();
+    return path + ": WARNING: " + std::to_string(TriangleCount(mesh)) + " triangles for " +
+           std::to_string(VertexCount(mesh)) +
+           " vertices; the file may keep most of its surface in a form that is not read "
+           "(strips, points, lines), or be a point cloud";
 }

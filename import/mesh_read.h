@@ -21,4 +21,10 @@ inline size_t TriangleCount(const ImportedMesh& mesh) {
 }
 
 // False with "PATH: reason" in *error when the file cannot be read or holds no triangles.
+// A PLY of triangle strips is read by the import itself (ply_strips.h), a 3MF or a
+// meshopt-compressed glTF refused before Assimp (mesh_refuse.h).
 bool ReadMeshFile(const std::string& path, ImportedMesh* mesh, std::string* error);
+
+// "PATH: WARNING: ..." for a mesh with fewer triangles than a tenth of its vertices (a surface
+// whose faces were mostly not read), else empty.
+std::string FewFacesWarning(const std::string& path, const ImportedMesh& mesh);

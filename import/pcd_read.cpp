@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cloud_convert.h"
+
 namespace {
 
 // The most an LZF stream grows: its longest back reference, three bytes, gives 264.
@@ -40,6 +42,7 @@ struct PcdRoles {
     int position[3] = {-1, -1, -1};
     int packedColor = -1;  // "rgb" or "rgba"
     int channel[3] = {-1, -1, -1};
+    int intensity = -1;
 };
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
@@ -187,12 +190,15 @@ PcdRoles FindRoles(const PcdHeader& h) {
     const char* channel[3] = {"r", "g", "b"};
     const char* channelLong[3] = {"red", "green", "blue"};
     for (int i = 0; i < static_cast<int>(h.fields.size()); ++i) {
-        const std::string& name = h.fields[i].name;
+        // Writers differ in case: "x y z rgb" from one library, "X Y Z Red" from another.
+        std::string name = h.fields[i].name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (int k = 0; k < 3; ++k) {
             if (name == position[k]) roles.position[k] = i;
             if (name == channel[k] || name == channelLong[k]) roles.channel[k] = i;
         }
         if ((name == "rgb" || name == "rgba") && h.fields[i].size == 4) roles.packedColor = i;
+        if (name == "intensity" || name == "i") roles.intensity = i;
     }
     return roles;
 }
@@ -255,7 +261,8 @@ uint8_t ChannelByte(double value, const PcdField& f) {
 struct PointSink {
     ImportedCloud* cloud;
     bool colors;
-    void Add(const double p[3], const uint8_t c[3]) {
+    bool intensity = false;
+    void Add(const double p[3], const uint8_t c[3], double i = 0) {
         float q[3];
         for (int k = 0; k < 3; ++k) {
             if (!(std::fabs(p[k]) <= std::numeric_limits<float>::max())) {
@@ -266,11 +273,13 @@ struct PointSink {
         }
         cloud->positions.insert(cloud->positions.end(), q, q + 3);
         if (colors) cloud->colors.insert(cloud->colors.end(), c, c + 3);
+        if (intensity) cloud->intensity.push_back(IntensityValue(i));
     }
     // For a count the data is known to hold.
     void Reserve(size_t points) {
         cloud->positions.reserve(3 * points);
         if (colors) cloud->colors.reserve(3 * points);
+        if (intensity) cloud->intensity.reserve(points);
     }
 };
 
@@ -289,10 +298,11 @@ bool ReadAscii(const std::vector<uint8_t>& bytes, const PcdHeader& h, const PcdR
         ++lineNumber;
         tokens.clear();
         for (char* c = &line[0]; *c;) {
-            while (*c == ' ' || *c == '\t' || *c == '\r') *c++ = '\0';
+            // Some writers separate the values by commas.
+            while (*c == ' ' || *c == '\t' || *c == '\r' || *c == ',') *c++ = '\0';
             if (!*c) break;
             tokens.push_back(c);
-            while (*c && *c != ' ' && *c != '\t' && *c != '\r') ++c;
+            while (*c && *c != ' ' && *c != '\t' && *c != '\r' && *c != ',') ++c;
         }
         if (tokens.empty()) continue;
         if (tokens.size() < h.columns) {
@@ -325,11 +335,13 @@ bool ReadAscii(const std::vector<uint8_t>& bytes, const PcdHeader& h, const PcdR
                 c[k] = ChannelByte(v, h.fields[roles.channel[k]]);
             }
         }
+        double i = 0;
+        if (sink->intensity) ok = ok && number(roles.intensity, &i);
         if (!ok) {
             *reason = "line " + std::to_string(lineNumber) + " holds a value that is not a number";
             return false;
         }
-        sink->Add(p, c);
+        sink->Add(p, c, i);
         ++read;
     }
     if (read < h.points) {
@@ -360,7 +372,9 @@ void ReadBinaryPoints(const PcdHeader& h, const PcdRoles& roles, PointSink* sink
                 c[k] = ChannelByte(BinaryValue(at(roles.channel[k], i), f), f);
             }
         }
-        sink->Add(p, c);
+        const double intensity =
+            sink->intensity ? BinaryValue(at(roles.intensity, i), h.fields[roles.intensity]) : 0;
+        sink->Add(p, c, intensity);
     }
 }
 
@@ -385,7 +399,8 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
     if (h.points == 0) return fail("no points (POINTS 0)");
     PointSink sink{cloud,
                    roles.packedColor >= 0 ||
-                       (roles.channel[0] >= 0 && roles.channel[1] >= 0 && roles.channel[2] >= 0)};
+                       (roles.channel[0] >= 0 && roles.channel[1] >= 0 && roles.channel[2] >= 0),
+                   roles.intensity >= 0};
     const size_t available = bytes.size() - h.dataOffset;
     const uint8_t* data = bytes.data() + h.dataOffset;
     if (h.data == "ascii") {

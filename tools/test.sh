@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds layercd and runs every test under a virtual X server (Mesa's llvmpipe; softpipe and
 # zink for the tests of their labels), then fuzzes the PLY reader, the model loaders and the
-# import's PCD reader for 20 seconds each in a clang build of its own. The web page is built by
-# its tests' fixture (label web) into build/web and checked in headless Chromium.
+# import's PCD, LAS and text cloud readers for 20 seconds each in a clang build of its own. The
+# web page is built by its tests' fixture (label web) into build/web and checked in headless
+# Chromium.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 START=$(date +%s)

@@ -147,3 +147,32 @@ TEST(CloudPlace, AnObstacleAtTheStartMovesTheCloudToTheNearestFreeSpot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FarPoints, ColoursAndIntensitiesStayWithTheirPoints) {
+    // Points numbered by their intensity and colour; two strays at the float range's ends.
+    ImportedCloud cloud = ToCloud(RoomCloud(12.0f, 300, 5));
+    const size_t n = PointCount(cloud);
+    for (size_t i = 0; i < n; ++i) {
+        cloud.intensity.push_back(static_cast<float>(i));
+        cloud.colors.insert(cloud.colors.end(), {uint8_t(i), uint8_t(i >> 8), 0});
+    }
+    const std::vector<float> kept = cloud.positions;
+    cloud.positions.insert(cloud.positions.begin() + 30, {3e38f, 1, 1});
+    cloud.intensity.insert(cloud.intensity.begin() + 10, -1.0f);
+    cloud.colors.insert(cloud.colors.begin() + 30, {9, 9, 9});
+    cloud.positions.insert(cloud.positions.end(), {1, -3e38f, 1});
+    cloud.intensity.push_back(-2.0f);
+    cloud.colors.insert(cloud.colors.end(), {9, 9, 9});
+    ASSERT_EQ(LeaveOutFarPoints(&cloud), 2u);
+    EXPECT_EQ(cloud.positions, kept);
+    ASSERT_EQ(cloud.intensity.size(), n);
+    ASSERT_EQ(cloud.colors.size(), 3 * n);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(cloud.intensity[i], static_cast<float>(i));
+        EXPECT_EQ(cloud.colors[3 * i], uint8_t(i));
+    }
+}
+
+}  // namespace

@@ -196,7 +196,7 @@ TEST_F(CloudFiles, UnreadableFilesNameTheFileAndTheReason) {
         "POINTS 2\n";
     const BadFile cases[] = {
         {"empty", "", "empty"},
-        {"text", "hello world\n", "neither a PLY nor a PCD"},
+        {"text", "hello world\n", "neither a PLY, PCD, LAS nor a text point cloud"},
         {"shortAscii", pcdHead + "DATA ascii\n1 2 3\n", "ends after 1 of 2"},
         {"shortBinary", pcdHead + "DATA binary\n" + std::string(20, '\0'), "ends after 1 of 2"},
         {"notNumber", pcdHead + "DATA ascii\n1 2 3\n1 x 3\n", "not a number"},

@@ -22,6 +22,7 @@
 
 #include "import/cloud_place.h"
 #include "import_fixtures.h"
+#include "las_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -233,7 +234,76 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
         large.push_back(i);
     }
 
+    // LAS records of 64 KB each, all beyond the float range once scaled: read in chunks of a
+    // few megabytes, not of 65536 records.
+    LasFixture wide;
+    wide.format = 0;
+    wide.extraBytes = 65535 - LasRecordBytes(0);
+    wide.scale[0] = 1e300;
+    std::vector<LasFixturePoint> widePoints(2);
+    widePoints[0].x = widePoints[1].x = 1000000000;
+
+    // The room as text in the order z x y, which only the user's columns tell.
+    std::ostringstream zxy;
+    zxy.precision(9);
+    for (const FixturePoint& p : room) zxy << p.z << " " << p.x << " " << p.y << "\n";
+    // The box with many vertices that no face uses, as a file whose faces were mostly lost.
+    std::vector<float> loose = box;
+    for (int i = 0; i < 150; ++i) loose.insert(loose.end(), {0.01f * i, 0.5f, 0.5f});
+
+    // The room as a survey: 600 km east, 4000 km north, its floor 10 km up; --floor is given
+    // in those coordinates.
+    LasFixture survey;
+    survey.scale[0] = survey.scale[1] = survey.scale[2] = 0.001;
+    survey.offset[0] = 600000;
+    survey.offset[1] = 4000000;
+    survey.offset[2] = 10000;
+    std::vector<LasFixturePoint> surveyPoints;
+    for (const FixturePoint& p : room) {
+        LasFixturePoint q;
+        q.x = static_cast<int32_t>(std::lround(p.x * 1000));
+        q.y = static_cast<int32_t>(std::lround(p.y * 1000));
+        q.z = static_cast<int32_t>(std::lround(p.z * 1000));
+        surveyPoints.push_back(q);
+    }
+
     const Hostile cases[] = {
+        {"las_survey_floor_in_file_coordinates",
+         {{"survey.las", LasBytes(surveyPoints, survey)}},
+         "--mesh box.obj --cloud survey.las --floor 10000",
+         0,
+         "floor at file height 10000 (given, layer of"},
+        {"las_survey_floor_above_it",
+         {{"survey.las", LasBytes(surveyPoints, survey)}},
+         "--mesh box.obj --cloud survey.las --floor 20000",
+         1,
+         "--floor 20000: the cloud's heights are 10000 .. 10003"},
+        {"text_columns_given",
+         {{"zxy.xyz", zxy.str()}},
+         "--mesh box.obj --cloud zxy.xyz --columns z,x,y",
+         0,
+         "cloud zxy.xyz: 3000 points, no colours; columns z,x,y\n"},
+        {"ply_mesh_with_few_faces",
+         {{"loose.ply", PlyMeshBytes(loose, boxTriangles)}},
+         "--mesh loose.ply --cloud room.pcd",
+         0,
+         "mesh loose.ply: WARNING: 12 triangles for 158 vertices"},
+        {"las_records_of_64_kb_beyond_float",
+         {{"wide.las", LasBytes(widePoints, wide)}},
+         "--mesh box.obj --cloud wide.las",
+         1,
+         "wide.las: all 2 points have coordinates beyond the float range"},
+        {"laz",
+         {{"c.laz", LasBytes(widePoints,
+                             [] {
+                                 LasFixture f;
+                                 f.format = 0x83;
+                                 return f;
+                             }())}},
+         "--mesh box.obj --cloud c.laz",
+         1,
+         "c.laz: a LAZ file (compressed LAS), which this program does not read; convert it to "
+         "LAS with: pdal translate c.laz c.las (or LAStools: las2las -i c.laz -o c.las)"},
         // Values finite as doubles but not as the floats the house keeps.
         {"pcd_float_field_beyond_float",
          {{"f4.pcd",

@@ -2,7 +2,7 @@
 # Usage: run_fuzz.sh BUILD_DIR SECONDS
 # Configures and builds the clang fuzz build in BUILD_DIR when needed, seeds the corpora from the
 # PLY test fixtures and the PCD seed writer, and runs each fuzzer (the PLY reader, the model
-# loaders, the import's PCD reader) for SECONDS. Fails on any crash, leak, sanitizer report or
+# loaders, the import's PCD reader, its LAS and text cloud readers) for SECONDS. Fails on any crash, leak, sanitizer report or
 # input slower than 2 seconds.
 set -eu
 BUILD_DIR=${1:?build dir}
@@ -14,7 +14,8 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DLAYERCD_FUZZ=ON \
         -DLAYERCD_BENCH=OFF
 fi
-cmake --build "$BUILD_DIR" -j2 --target ply_fuzz model_fuzz pcd_fuzz pcd_seeds ply_test
+cmake --build "$BUILD_DIR" -j2 --target ply_fuzz model_fuzz pcd_fuzz pcd_seeds \
+    cloud_formats_fuzz cloud_formats_seeds ply_test
 
 # Seed corpus: the files the PLY tests write (tables and random files).
 SEEDS="$BUILD_DIR/ply_fuzz_seeds"
@@ -26,12 +27,20 @@ PCD_SEEDS="$BUILD_DIR/pcd_fuzz_seeds"
 mkdir -p "$PCD_SEEDS"
 "$BUILD_DIR/tests/ply_fuzz/pcd_seeds" "$PCD_SEEDS"
 
+# The LAS and text readers': the tests' layouts and the public LAS files (LAZ left out: the
+# reader only reads its header).
+CLOUD_SEEDS="$BUILD_DIR/cloud_formats_fuzz_seeds"
+mkdir -p "$CLOUD_SEEDS"
+"$BUILD_DIR/tests/ply_fuzz/cloud_formats_seeds" "$CLOUD_SEEDS"
+cp "$SOURCE_DIR"/tests/import/data/las/*.las "$CLOUD_SEEDS"/
+
 cd "$BUILD_DIR"
-for TARGET in ply_fuzz model_fuzz pcd_fuzz; do
+for TARGET in ply_fuzz model_fuzz pcd_fuzz cloud_formats_fuzz; do
     CORPUS="$BUILD_DIR/${TARGET}_corpus"
     mkdir -p "$CORPUS"
     TARGET_SEEDS="$SEEDS"
     [ "$TARGET" = pcd_fuzz ] && TARGET_SEEDS="$PCD_SEEDS"
+    [ "$TARGET" = cloud_formats_fuzz ] && TARGET_SEEDS="$CLOUD_SEEDS"
     echo "== $TARGET"
     # The loaders print a message for most inputs: their output is closed, the fuzzer's kept.
     "$BUILD_DIR/tests/ply_fuzz/$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=2 \
