@@ -1,6 +1,7 @@
 #include "cd/checkers.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 //                                    program              target           buffers                 clear  clear depth   depth     depth  mask    blend  own read
 //                                                                                                  colour               test      write
 static const PassState Checker     = {&CheckerProgram,     TargetCollision, {GL_COLOR_ATTACHMENT7}, false, NoDepthClear, DepthOff, false, "ra",   BlendOff, OwnReadNone};
+static const PassState PenetrationSum = {&PenetrationProgram, TargetPenetration, {GL_COLOR_ATTACHMENT0}, true, NoDepthClear, DepthOff, false, "rgba", BlendSumMax, OwnReadNone};
 static const PassState PeelChecker = {&PeelCheckerProgram, TargetCollision, {GL_COLOR_ATTACHMENT7}, true,  NoDepthClear, DepthOff, false, "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
@@ -34,6 +36,29 @@ int IssueTwoLayerChecks(int keptFront) {
     SetElephantLayerUniforms(keptFront);
     DrawCollisionObject(QuadObject);
     return 1;
+}
+
+int IssuePenetration(int keptFront) {
+    ApplyPass(PenetrationSum);
+    SetElephantLayerUniforms(keptFront);
+    DrawCollisionHousePoints();
+    return 1;
+}
+
+void ReadPenetration(Penetration* penetration) {
+    const auto start = std::chrono::steady_clock::now();
+    float pixel[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, PenetrationFbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ReadBackMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    *penetration = Penetration();
+    const float length = std::sqrt(pixel[0] * pixel[0] + pixel[1] * pixel[1] + pixel[2] * pixel[2]);
+    if (!(pixel[3] > 0.0f) || !(length > 0.0f)) return;
+    penetration->depth = pixel[3];
+    for (int i = 0; i < 3; ++i) penetration->normal[i] = pixel[i] / length;
 }
 
 int IssuePeelChecks() {

@@ -38,6 +38,20 @@ struct PeelChecks {
 // The peel checker pass into DecisionTexture. Returns the passes issued.
 int IssuePeelChecks();
 
+// How far the near house points lie inside the elephant, as its two capture layers show it:
+// the largest distance of such a point to the surface the layers sample (0 when none lies
+// between the elephant's nearest and farthest surface), and the normalised sum of the vectors
+// from that surface to the points, in world space: the way in which moving the elephant
+// reduces the penetration fastest ((0, 0, 0) with no point inside).
+struct Penetration {
+    float depth = 0.0f;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+};
+// The penetration pass (one pixel, every near house point once). Returns the passes issued.
+int IssuePenetration(int keptFront);
+// Reads its pixel back (right after ReadTwoLayerChecks, whose wait it shares).
+void ReadPenetration(Penetration* penetration);
+
 // Reads DecisionTexture's rectangle (CollisionScissor, or the whole layer) back: one wait.
 // False, with the reason in *error, when some pixel of the rectangle was not checked.
 bool ReadTwoLayerChecks(TwoLayerChecks* checks, std::string* error);

@@ -90,6 +90,10 @@ static int ElephantLayers(int frame, CollisionTestRecord* record) {
 // Every pass of the two-layer test is issued before the first result is read: the front
 // pair's checks, the back pair's and the front-back test all come back in one read-back, and
 // are then taken in their order.
+// The penetration the last two-layer test read back; RunCollisionTest takes it into the record
+// of a contact.
+static Penetration TestPenetration;
+
 static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecord* record) {
     BeginGpuPart(GpuCapture);
     const int kept = ElephantLayers(pose.frame, record);
@@ -101,12 +105,14 @@ static TwoLayerResult TwoLayerTest(const CollisionPose& pose, CollisionTestRecor
 
     BeginGpuPart(GpuChecks);
     record->passes += IssueTwoLayerChecks(kept);
+    record->passes += IssuePenetration(kept);
     EndGpuPart();
 
     TwoLayerChecks checks;
     std::string why;
     ++record->waits;
     if (!ReadTwoLayerChecks(&checks, &why)) return Failed(record, why);
+    ReadPenetration(&TestPenetration);
     // A point whose centre pixel lies inside the layer covers that pixel in both house layers,
     // and every covered pixel had a ball for the front-back pass: where either is missing, a
     // pass did not draw, and its silence must not read as "apart".
@@ -175,6 +181,7 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     record.housePoints = NearHouseOfTest.points;
     // Points beyond the frame's box grown by the margin cannot come within the tolerance (nor,
     // with the view camera, can points out of view count): with none left, no pass runs.
+    TestPenetration = Penetration();
     const TwoLayerResult result = record.housePoints == 0 || NearHouseOfTest.pointsThatCanTouch == 0
                                       ? Decided(&record, TwoLayerSeparated, StageNothingNear)
                                       : TwoLayerTest(pose, &record);
@@ -199,6 +206,10 @@ CollisionTestRecord RunCollisionTest(const CollisionPose& pose) {
     TakeGLErrors(&record);
     RestoreDisplayState();
 
+    if (record.answer && !record.error) {
+        record.depth = TestPenetration.depth;
+        for (int i = 0; i < 3; ++i) record.normal[i] = TestPenetration.normal[i];
+    }
     if (record.error) {
         record.answer = false;
         record.stage = StageError;

@@ -56,6 +56,12 @@ struct CollisionTestRecord {
     double wallMs = 0.0;
     double waitMs = 0.0;  // of wallMs, the time spent in the waits
     CollisionGpuTimes gpu;
+    // With a contact answer: how far the deepest near house point lies inside the elephant, as
+    // the two-layer test's layers show it (world units, 0 where they show none inside), and
+    // the unit direction in which moving the elephant reduces that fastest (world space;
+    // (0, 0, 0) without a depth). Both 0 for every other answer.
+    float depth = 0.0f;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // What the tests need before the first: the timer queries (start-up, once the targets exist).

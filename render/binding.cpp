@@ -256,6 +256,19 @@ void BindCollisionModel(int obj) {
     SetUniformFloat("ball_scale", BallScale(obj));
 }
 
+void DrawCollisionHousePoints() {
+    BindCollisionModel(HHObject);
+    if (!CollisionCameraFitted) {
+        glDrawArrays(GL_POINTS, 0, ModelPointCount(HHObject));
+        return;
+    }
+    const NearHouse& near = NearHouseOfTest;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    DrawElementRuns(GL_POINTS, near.counts.data(), near.offsets.data(),
+                    static_cast<GLsizei>(near.counts.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+}
+
 void DrawCollisionObject(int obj) {
     if (obj == QuadObject) {
         DrawScreenQuad();

@@ -56,3 +56,5 @@ void BindCollisionModel(int obj);
 // quad for QuadObject. Splats as DrawObject's: points, and quads beyond the point-size limit
 // (for the house from NearHouseOfTest.largestSide).
 void DrawCollisionObject(int obj);
+// The same points of the house, each once as a plain point (no splat, no quads).
+void DrawCollisionHousePoints();

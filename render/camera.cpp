@@ -48,13 +48,14 @@ void InitCamera() {
     SelectProgram(0);
 }
 
-// Rows 0-10 draw collision layers, rows 11-15 the display; all 16 take the projection.
+// Rows 0-11 draw collision layers, rows 12-16 the display; all 17 take the projection.
 static void UploadMatrix(int first, int last, const char* name, const float matrix[16]) {
-    const GLuint programs[16] = {
-        VisMeshProgram,  MeshFullProgram,     HouseVisProgram,    HouseBlendProgram,
-        VisFrontProgram, BlenderFrontProgram, VisFullProgram,     Vis2FullProgram,
-        LyrFullProgram,  BackFullProgram,     BlenderFullProgram, HHVisProgram,
-        HHBlndProgram,   ElephVisProgram,     ElephBlndProgram,   ElephMeshProgram};
+    const GLuint programs[17] = {
+        VisMeshProgram,     MeshFullProgram,     HouseVisProgram,    HouseBlendProgram,
+        VisFrontProgram,    BlenderFrontProgram, VisFullProgram,     Vis2FullProgram,
+        LyrFullProgram,     BackFullProgram,     BlenderFullProgram, PenetrationProgram,
+        HHVisProgram,       HHBlndProgram,       ElephVisProgram,    ElephBlndProgram,
+        ElephMeshProgram};
     for (int i = first; i < last; ++i) {
         SelectProgram(programs[i]);
         glUniformMatrix4fv(UniformLocation(name), 1, GL_FALSE, matrix);
@@ -65,20 +66,20 @@ static void UploadMatrix(int first, int last, const char* name, const float matr
 // The fitted collision camera's projection is not the display's: the collision programs
 // then take theirs with their view (SetCollisionViewUniforms).
 void SetProjectionUniforms() {
-    UploadMatrix(CollisionCameraFitted ? 11 : 0, 16, "projection_matrix", ProjectionMatrix);
+    UploadMatrix(CollisionCameraFitted ? 12 : 0, 17, "projection_matrix", ProjectionMatrix);
     HouseLayersKept = false;
 }
 
 void SetCollisionViewUniforms() {
     if (CollisionCameraFitted) {
-        UploadMatrix(0, 11, "view_matrix", CollisionViewMatrix);
-        UploadMatrix(0, 11, "projection_matrix", CollisionProjectionMatrix);
+        UploadMatrix(0, 12, "view_matrix", CollisionViewMatrix);
+        UploadMatrix(0, 12, "projection_matrix", CollisionProjectionMatrix);
     } else {
-        UploadMatrix(0, 11, "view_matrix", ViewMatrix);
+        UploadMatrix(0, 12, "view_matrix", ViewMatrix);
     }
 }
 
 void SetDisplayViewUniforms() {
-    UploadMatrix(11, 16, "view_matrix", ViewMatrix);
+    UploadMatrix(12, 17, "view_matrix", ViewMatrix);
     HouseLayersKept = false;
 }

@@ -81,7 +81,7 @@ int LayerUnit(const PassState& pass, int layer) {
 
 static bool IsCollisionTarget(PassTarget target) {
     return target == TargetCollision || target == TargetMarks || target == TargetKept ||
-           target == TargetDecision;
+           target == TargetDecision || target == TargetPenetration;
 }
 
 // The set of layers a pass draws into and reads from: the collision passes' or the display's.
@@ -162,6 +162,12 @@ static void BindPassTarget(const PassState& pass, const LayerSet& set) {
         case TargetDecision:
             glBindFramebuffer(GL_FRAMEBUFFER, DecisionFbo);
             break;
+        case TargetPenetration:
+            glBindFramebuffer(GL_FRAMEBUFFER, PenetrationFbo);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            glViewport(0, 0, 1, 1);
+            DrawIntoFirst(1);
+            return;
         case TargetHouse:
             glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
             break;
@@ -221,7 +227,8 @@ static GLboolean Writes(const char* mask, char channel) {
 
 // The collision passes of a test touch only CollisionScissor; every other pass the whole target.
 static void SetPassScissor(const PassState& pass) {
-    if (IsCollisionTarget(pass.target) && pass.target != TargetKept && CollisionScissorOn) {
+    if (IsCollisionTarget(pass.target) && pass.target != TargetKept &&
+        pass.target != TargetPenetration && CollisionScissorOn) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(CollisionScissor[0], CollisionScissor[1], CollisionScissor[2],
                   CollisionScissor[3]);
@@ -257,6 +264,10 @@ void ApplyPass(const PassState& pass) {
     } else if (pass.blend == BlendMax) {
         glEnable(GL_BLEND);
         glBlendEquation(GL_MAX);
+    } else if (pass.blend == BlendSumMax) {
+        glEnable(GL_BLEND);
+        glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+        glBlendFunc(GL_ONE, GL_ONE);
     } else {
         glDisable(GL_BLEND);
     }

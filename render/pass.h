@@ -15,6 +15,7 @@ enum PassTarget {
     TargetMarks,      // MarkFbo: MarkTargets layers of MarkTexture, from markGroup on
     TargetKept,       // KeptFbo: a kept elephant layer, which the caller attaches
     TargetDecision,   // DecisionFbo: the checking passes' findings
+    TargetPenetration,  // PenetrationFbo: one pixel, the test's penetration
     TargetHouse,      // HouseFbo: the house's kept layers
     TargetWindow      // the window's back buffer
 };
@@ -29,7 +30,8 @@ enum PassBlend {
     BlendOff,
     BlendAdd,     // GL_ONE, GL_ONE: sums of the splats
     BlendMinMax,  // red, green, blue keep the least value drawn, alpha the largest
-    BlendMax      // every channel keeps the largest value drawn: marks of 0 or 1 merge as an OR
+    BlendMax,     // every channel keeps the largest value drawn: marks of 0 or 1 merge as an OR
+    BlendSumMax   // red, green, blue add up, alpha keeps the largest value drawn
 };
 
 // How a pass reads the layers it draws into. The GL defines such a read only for the texel the

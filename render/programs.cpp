@@ -180,6 +180,7 @@ bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
 void BuildPrograms() {
     FailedPrograms.clear();
     LoadProgram("Checker", "CD/checkers/", &CheckerProgram);
+    LoadProgram("Penetration", "CD/checkers/", &PenetrationProgram);
     LoadProgram("Distance", "CD/checkers/", &DistanceProgram);
     LoadProgram("VisFront", "CD/front/", &VisFrontProgram);
     LoadProgram("BlenderFront", "CD/front/", &BlenderFrontProgram);
@@ -233,9 +234,10 @@ static void SetTargetSize(const GLuint* programs, int count, int width, int heig
 void SetSizeUniforms() {
     const GLuint collision[] = {HouseVisProgram,     HouseBlendProgram, VisFrontProgram,
                                 BlenderFrontProgram, VisFullProgram,    Vis2FullProgram,
-                                LyrFullProgram,      BackFullProgram,   BlenderFullProgram};
+                                LyrFullProgram,      BackFullProgram,   BlenderFullProgram,
+                                PenetrationProgram};
     const GLuint display[] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram};
-    SetTargetSize(collision, 9, CollisionLayerWidth, CollisionLayerHeight);
+    SetTargetSize(collision, 10, CollisionLayerWidth, CollisionLayerHeight);
     SetTargetSize(display, 4, LayerWidth, LayerHeight);
     SelectProgram(0);
 }

@@ -33,6 +33,8 @@ GLuint CollisionDepthBuffer = 0;
 int MarkTargets = 8;
 GLuint MarkFbo = 0;
 GLuint MarkTexture = 0;
+GLuint PenetrationFbo = 0;
+GLuint PenetrationTexture = 0;
 GLuint DecisionFbo = 0;
 GLuint DecisionTexture = 0;
 GLuint KeptFbo = 0;
@@ -43,6 +45,7 @@ float KeepSpan = 1.0f;
 GLuint ActiveProgram = 0;
 
 GLuint CheckerProgram = 0;
+GLuint PenetrationProgram = 0;
 GLuint PeelCheckerProgram = 0;
 GLuint DistanceProgram = 0;
 GLuint HouseVisProgram = 0;

@@ -110,6 +110,7 @@ extern GLuint ActiveProgram;
 
 // One program per shader pair.
 extern GLuint CheckerProgram;
+extern GLuint PenetrationProgram;
 extern GLuint PeelCheckerProgram;
 extern GLuint DistanceProgram;
 extern GLuint HouseVisProgram;
@@ -155,6 +156,11 @@ extern GLuint CollisionDepthBuffer;
 constexpr int MarkBits = 128;
 constexpr int MarkLayerCount = MarkBits / 4;
 extern int MarkTargets;
+// The penetration of the last two-layer test, summed over the near house points inside the
+// elephant: one RGBA32F pixel (rgb: the vectors from the surface to the points, a: the
+// largest distance), drawn through PenetrationFbo.
+extern GLuint PenetrationFbo;
+extern GLuint PenetrationTexture;
 extern GLuint MarkFbo;
 extern GLuint MarkTexture;
 // The findings of the collision test's checking passes, as bits per pixel (RGBA8, the collision

@@ -113,6 +113,10 @@ void CreateRenderTargets() {
         CollisionDepthBuffer = SceneDepthBuffer;
     }
     CreateMarkLayers(CollisionLayerWidth, CollisionLayerHeight);
+    glGenFramebuffers(1, &PenetrationFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, PenetrationFbo);
+    glGenTextures(1, &PenetrationTexture);
+    CreateFloatLayer(PenetrationTexture, DecisionUnit, GL_COLOR_ATTACHMENT0, 1, 1);
 
     glGenFramebuffers(1, &HouseFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, HouseFbo);
@@ -144,7 +148,8 @@ std::vector<std::string> IncompleteRenderTargets() {
         GLuint fbo;
     } targets[] = {{"SceneFbo", SceneFbo}, {"CollisionFbo", CollisionFbo},
                    {"MarkFbo", MarkFbo},   {"HouseFbo", HouseFbo},
-                   {"CopyFbo", CopyFbo},   {"DecisionFbo", DecisionFbo}};
+                   {"CopyFbo", CopyFbo},   {"DecisionFbo", DecisionFbo},
+                   {"PenetrationFbo", PenetrationFbo}};
     for (const auto& target : targets) {
         if (!Complete(target.fbo)) incomplete.push_back(target.name);
     }

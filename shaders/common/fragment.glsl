@@ -33,12 +33,16 @@ vec2 SplatSquareOffset() {
     return (gl_FragCoord.xy - splat_square.xy) / splat_square.z;
 }
 
-// Unit eye-space ray through the centre of this pixel.
-vec3 PixelRay() {
-    vec2 ndc = gl_FragCoord.xy / vec2(float(WidthF), float(HeightF)) * 2.0 - 1.0;
+// Unit eye-space ray through a window position of the render target (a pixel's centre is at
+// its integer coordinates plus 0.5).
+vec3 RayThrough(vec2 position) {
+    vec2 ndc = position / vec2(float(WidthF), float(HeightF)) * 2.0 - 1.0;
     return normalize(vec3((ndc.x + projection_matrix[2][0]) / projection_matrix[0][0],
                           (ndc.y + projection_matrix[2][1]) / projection_matrix[1][1], -1.0));
 }
+
+// Unit eye-space ray through the centre of this pixel.
+vec3 PixelRay() { return RayThrough(gl_FragCoord.xy); }
 
 // A splat is a ball: the ray meets it when it passes within the radius of the centre, and
 // its depth is the ray distance of the point nearest the centre.
@@ -112,23 +116,27 @@ vec4 ElephantLayer(bool front, ivec2 pixel) {
     return front ? texelFetch(ElephFront, pixel, 0) : texelFetch(ElephBack, pixel, 0);
 }
 
-// The front-back test of one house ball at this pixel: it lies within ratio of the depth span
-// of the elephant's two capture layers (front: its farthest surface, back: its nearest).
-bool WithinElephantSpan(float depth, ivec2 pixel) {
+// The ray distances of the elephant's nearest (x) and farthest (y) surface at this pixel, from
+// its two capture layers (front: its farthest surface, back: its nearest); false where
+// neither covers the pixel.
+bool ElephantSpan(ivec2 pixel, out vec2 span) {
     vec4 farthest = ElephantLayer(true, pixel);
     vec4 nearest = ElephantLayer(false, pixel);
+    span = vec2(1e30, -1e30);
     if (farthest.g < 0.5 && nearest.g < 0.5) return false;
-    float lo = 1e30;
-    float hi = -1e30;
-    if (farthest.g > 0.5) {
-        lo = min(farthest.r, farthest.b);
-        hi = max(farthest.r, farthest.b);
-    }
+    if (farthest.g > 0.5) span = vec2(min(farthest.r, farthest.b), max(farthest.r, farthest.b));
     if (nearest.g > 0.5) {
-        lo = min(lo, min(nearest.r, nearest.b));
-        hi = max(hi, max(nearest.r, nearest.b));
+        span = vec2(min(span.x, min(nearest.r, nearest.b)), max(span.y, max(nearest.r, nearest.b)));
     }
-    return depth >= lo - ratio && depth <= hi + ratio;
+    return true;
+}
+
+// The front-back test of one house ball at this pixel: it lies within ratio of the depth span
+// of the elephant's two capture layers.
+bool WithinElephantSpan(float depth, ivec2 pixel) {
+    vec2 span;
+    if (!ElephantSpan(pixel, span)) return false;
+    return depth >= span.x - ratio && depth <= span.y + ratio;
 }
 
 // The checking passes write their findings as bits of an RGBA8 target: a value of n / 255

@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
         std::memcpy(tested.model, pose.model, sizeof(tested.model));
         const CollisionTestRecord test = RunCollisionTest(tested);
         failed += test.error ? 1 : 0;
-        std::printf("%zu %d %s %d %.3f %d\n", i, test.answer ? 1 : 0,
+        std::printf("%zu %d %s %d %.3f %d %.4f %.4f %.4f %.4f\n", i, test.answer ? 1 : 0,
                     CollisionStageName(test.stage), test.elephPeels + test.hhPeels, test.wallMs,
-                    test.housePoints);
+                    test.housePoints, test.depth, test.normal[0], test.normal[1], test.normal[2]);
     }
     if (!scratch.empty()) {
         fs::current_path("/");
