@@ -12,12 +12,12 @@
 struct StatusFigures {
     int frame = 1;
     bool gpuTested = false;  // a collision test ran for this pose
-    bool gpuError = false;  // the test failed: no answer
+    bool gpuError = false;   // the test failed: no answer
     bool gpuCollide = false;
     const char* stage = "";  // CollisionStageName of the deciding stage
     int elephPeels = 0;
     int hhPeels = 0;
-    double gpuMs = 0.0;      // wall time of the test
+    double gpuMs = 0.0;       // wall time of the test
     double gpuTimeMs = -1.0;  // GPU time of its passes (-1: not measured)
     bool exactOn = false;     // the exact part is asked at all
     bool exactReady = false;  // the answer for this pose arrived
@@ -26,6 +26,8 @@ struct StatusFigures {
     bool exactFar = false;  // no house point near: clearance is the bound it exceeds
     float clearance = 0.0f;
     double exactMs = 0.0;
+    bool solidOn = false;    // the solid elephant (key C)
+    const char* solid = "";  // how its last move was resolved: SolidOutcomeWord, "" when taken
 };
 
 // Clearances this far from contact are ones the GPU must not get wrong (world units).
@@ -36,7 +38,8 @@ constexpr const char* StatusDisagreementMarker = "DIFFERS:";
 // The two answers differ where |clearance| >= StatusDisagreementClearance.
 bool StatusDisagrees(const StatusFigures& figures);
 // The line, e.g. "frame 3 | GPU: contact (full, peels 3+2) 4.10 ms | exact: contact,
-// clearance -0.312 (0.84 ms)"; "exact: ..." while the answer is on its way.
+// clearance -0.312 (0.84 ms)"; "exact: ..." while the answer is on its way. In solid mode
+// "solid" (or "solid: slid", "solid: stopped", "solid: pushed out") follows the frame.
 std::string StatusText(const StatusFigures& figures);
 
 // Whether the window shows the line; H toggles it.

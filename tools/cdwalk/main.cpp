@@ -3,17 +3,20 @@
 // them) from the start pose through the program's own key handling, one key per frame, and
 // prints one line per key: the pose it leads to as a poses-file line (frame and model matrix,
 // and the view matrix should it differ from the start view), then after '#' the GPU's answer
-// for that pose (1 collide, 0 not) and the stage that decided it, then four "-" columns kept
-// for the contact's depth and normal (x y z), which the GPU does not give yet. A key that ran
-// no test of its own (R, H, P, a key the table lacks) has its pose tested here, so every line
-// is answered. The output is a poses file for cdtruth and cdprobe. --solid, the solid
-// elephant's question, is refused: only the surface test exists. Runs where shaders/ and
-// models/ lie; --models DIR takes the models from DIR. Needs an X display (Xvfb will do).
+// for that pose (1 collide, 0 not) and the stage that decided it, then the GPU's depth and
+// normal (x y z) of a contact ("0 0 0 0" when it found none, "- - - -" when a pass did not
+// draw). Besides the Keys table's keys, '<' and '>' are a left drag of TurnPixels to the left
+// or right, which turns the elephant. A key that ran no test of its own (R, H, P, a key the
+// table lacks) has its pose tested here, so every line is answered. The output is a poses file
+// for cdtruth and cdprobe. --solid starts with the solid elephant on (key C toggles it too).
+// Runs where shaders/ and models/ lie; --models DIR takes the models from DIR. Needs an X
+// display (Xvfb will do).
 #include <GL/glew.h>
 // glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,14 +24,20 @@
 
 #include "app/app_state.h"
 #include "app/input.h"
+#include "app/solid_move.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "render/render_state.h"
 
 namespace fs = std::filesystem;
+
+// The pixels of one '<' or '>' drag: 0.2 degrees, the elephant swung by about 0.7 world units
+// about the world's vertical axis at the default start pose, a little more than a key's step.
+constexpr int TurnPixels = 2;
 
 static int Usage() {
     std::fprintf(stderr, "usage: cdwalk [--models DIR] [--solid] KEYS\n");
@@ -77,12 +86,6 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (solid) {
-        std::fprintf(stderr,
-                     "cdwalk: --solid: there is no solid elephant yet; the GPU test answers "
-                     "only whether the elephant's surface touches the house\n");
-        return 2;
-    }
     if (keys == nullptr) return Usage();
 
     ModelLink link;
@@ -94,17 +97,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    SetSolidMode(solid);
+
     float startView[16];
     std::memcpy(startView, ViewMatrix, sizeof(startView));
     std::printf(
         "# frame, model matrix (column-major) [, view matrix] # GPU answer, stage, "
         "depth, normal x y z\n");
-    int failed = 0;
+    int failed = 0, mostTests = 0;
+    const int testsBefore = TestCount;
     for (const char* key = keys; *key != '\0'; ++key) {
+        const int testsThen = TestCount;
         CollisionTestRecord test;
-        if (!ReplayKey(static_cast<unsigned char>(*key), &test)) {
+        const bool turn = *key == '<' || *key == '>';
+        const bool tested = turn ? ReplayTurn(*key == '<' ? -TurnPixels : TurnPixels, &test)
+                                 : ReplayKey(static_cast<unsigned char>(*key), &test);
+        if (!tested) {
             test = RunCollisionTest(CurrentElephPose());
         }
+        mostTests = std::max(mostTests, TestCount - testsThen);
         const CollisionPose now = CurrentElephPose();
         RefPose pose;
         pose.frame = now.frame;
@@ -113,9 +124,20 @@ int main(int argc, char** argv) {
         std::memcpy(pose.view, ViewMatrix, sizeof(pose.view));
         // A test whose passes did not all draw has no answer: "-", and the status says so.
         failed += test.error ? 1 : 0;
-        std::printf("%s # %s %s - - - -\n", FormatRefPose(pose).c_str(),
+        std::printf("%s # %s %s ", FormatRefPose(pose).c_str(),
                     test.error ? "-" : (test.answer ? "1" : "0"), CollisionStageName(test.stage));
+        if (test.error) {
+            std::printf("- - - -\n");
+        } else if (!test.answer) {
+            std::printf("0 0 0 0\n");
+        } else {
+            std::printf("%.6g %.6g %.6g %.6g\n", test.depth, test.normal[0], test.normal[1],
+                        test.normal[2]);
+        }
     }
+    // What the walk cost: solid moves test several poses per key.
+    std::fprintf(stderr, "cdwalk: %zu keys, %d collision tests, at most %d for one key\n",
+                 std::strlen(keys), TestCount - testsBefore, mostTests);
     if (failed > 0) {
         std::fprintf(stderr, "cdwalk: %d of %zu tests failed and gave no answer\n", failed,
                      std::strlen(keys));
