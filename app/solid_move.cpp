@@ -12,6 +12,7 @@
 #include "render/render_state.h"
 
 bool SolidOn = false;
+CollisionTestRecord (*SolidTester)(const CollisionPose& pose) = RunCollisionTest;
 
 namespace {
 
@@ -26,8 +27,8 @@ constexpr int Bisections = 3;
 // A pose may end a little deeper than its move's start (the GPU's depth varies by a few
 // hundredths from one pose to the next along the same wall), up to DeepestTaken; a move that
 // starts deeper than that may never go deeper.
-constexpr float DepthSlack = 0.2f * CheckerRatio;
-constexpr float DeepestTaken = 1.5f * CheckerRatio;
+constexpr float DepthSlack = 0.4f * CheckerRatio;
+constexpr float DeepestTaken = 1.6f * CheckerRatio;
 // Tries of the projected remainder after the first cut, and push-outs of a new frame.
 constexpr int SlideTries = 2;
 constexpr int PushTries = 2;
@@ -66,7 +67,7 @@ bool KnownRecordOf(const CollisionPose& pose, CollisionTestRecord* record) {
 bool Test(const CollisionPose& pose, CollisionTestRecord* record) {
     if (TestsLeft <= 0) return false;
     --TestsLeft;
-    *record = RunCollisionTest(pose);
+    *record = SolidTester(pose);
     FreshPoses[FreshCount] = pose;
     FreshRecords[FreshCount] = *record;
     ++FreshCount;
@@ -238,11 +239,35 @@ Advanced Advance(const Path& path, const Contact& start, float limit) {
     return a;
 }
 
+// A pose a move reached and its contact.
+struct Reached {
+    CollisionPose pose;
+    Contact contact;
+};
+
+// A move that ends deeper than the tolerance (within the slack) is pushed back out along the
+// normal to half the tolerance, when that test finds it shallower: poses kept at the slack's
+// limit would leave no room to slide on.
+Reached Relax(const Reached& r) {
+    if (r.contact.depth <= CheckerRatio || !UsableNormal(r.contact.normal)) return r;
+    const float push = std::min(r.contact.depth - 0.5f * CheckerRatio, Band);
+    Reached out = r;
+    MatrixToArray(glm::translate(glm::mat4(1.0f), push * glm::normalize(r.contact.normal)) *
+                      MatrixFromArray(r.pose.model),
+                  out.pose.model);
+    CollisionTestRecord record;
+    if (!Test(out.pose, &record)) return r;
+    out.contact = ContactOf(record);
+    if (out.contact.depth >= r.contact.depth) return r;
+    if (Outcome == SolidFree) Outcome = SolidPushed;
+    return out;
+}
+
 // The translation from `from` to `to`, cut at a contact and slid along its plane.
-CollisionPose Slide(const CollisionPose& from, const CollisionPose& to, const Contact& start) {
+Reached Slide(const CollisionPose& from, const CollisionPose& to, const Contact& start) {
     Path path = TranslationPath(from, to);
     Advanced a = Advance(path, start, DepthLimit(start, path.delta));
-    if (!a.blocked) return to;
+    if (!a.blocked) return {to, a.at};
     Outcome = SolidStopped;
     CollisionPose at = PoseAt(path, a.t);
     glm::vec3 rest = (1.0f - a.t) * path.delta;
@@ -263,7 +288,7 @@ CollisionPose Slide(const CollisionPose& from, const CollisionPose& to, const Co
         if (!a.blocked) break;
         rest *= 1.0f - a.t;
     }
-    return at;
+    return {at, a.at};
 }
 
 void BeginMove() {
@@ -304,7 +329,7 @@ CollisionPose ResolveSolidTranslation(const CollisionPose& from, const Collision
         Outcome = SolidStopped;
         return from;
     }
-    return Slide(from, to, start);
+    return Relax(Slide(from, to, start)).pose;
 }
 
 CollisionPose ResolveSolidTurn(const CollisionPose& from, const CollisionPose& to,
@@ -318,15 +343,15 @@ CollisionPose ResolveSolidTurn(const CollisionPose& from, const CollisionPose& t
     const Path path = TurnPath(from, to, rotation);
     const glm::vec3 motion = Translation(to.model) - Translation(from.model);
     const Advanced a = Advance(path, start, DepthLimit(start, motion));
-    if (!a.blocked) return to;
-    Outcome = SolidStopped;
-    return PoseAt(path, a.t);
+    if (a.blocked) Outcome = SolidStopped;
+    return Relax({a.blocked ? PoseAt(path, a.t) : to, a.at}).pose;
 }
 
 CollisionPose ResolveSolidWalk(const CollisionPose& from, const CollisionPose& to) {
     BeginMove();
     Contact start;
-    // The frame advances whatever the tests say: the elephant walks in place at a wall.
+    // The frame advances at a wall too, the elephant walking in place, unless it reaches into
+    // the house and cannot be pushed out.
     CollisionPose stand = from;
     stand.frame = to.frame;
     CollisionTestRecord record;
@@ -354,6 +379,12 @@ CollisionPose ResolveSolidWalk(const CollisionPose& from, const CollisionPose& t
         record = tested;
         pushed = true;
     }
+    // A frame that no push brought out (no normal, or one that led deeper) is not taken: the
+    // elephant stays as it was rather than show a leg in the wall.
+    if (Deep(record, std::max(limit, DeepestTaken))) {
+        Outcome = SolidStopped;
+        return from;
+    }
     CollisionPose target = to;
     if (pushed) {
         MatrixToArray(
@@ -361,9 +392,9 @@ CollisionPose ResolveSolidWalk(const CollisionPose& from, const CollisionPose& t
                 MatrixFromArray(stand.model),
             target.model);
     }
-    const CollisionPose reached = Slide(stand, target, ContactOf(record));
+    const Reached reached = Relax(Slide(stand, target, ContactOf(record)));
     if (pushed && Outcome == SolidFree) Outcome = SolidPushed;
-    return reached;
+    return reached.pose;
 }
 
 CollisionPose NoteSolidMove(SolidMoveKind kind, const CollisionPose& from,

@@ -11,7 +11,8 @@
 // plain move reaches; the frame loop resolves it before its test (ResolvePendingSolidMove), so
 // that no GPU work waits inside a window-system callback, as for the plain test.
 //
-// Write rules: SolidOn by SetSolidMode only (key C, tools); the pending move, the outcome and
+// Write rules: SolidOn by SetSolidMode only (key C, tools); SolidTester by tests only; the
+// pending move, the outcome and
 // the known record of the displayed pose by this file's functions only.
 #pragma once
 
@@ -32,6 +33,8 @@ enum SolidOutcome {
 constexpr int SolidTestBudget = 16;
 
 extern bool SolidOn;
+// The test a resolution runs: RunCollisionTest; tests may wrap it to give imperfect answers.
+extern CollisionTestRecord (*SolidTester)(const CollisionPose& pose);
 void SetSolidMode(bool on);
 SolidOutcome LastSolidOutcome();
 // "slid", "stopped", "pushed out"; "" for SolidFree.

@@ -9,6 +9,10 @@
 // or right, which turns the elephant. A key that ran no test of its own (R, H, P, a key the
 // table lacks) has its pose tested here, so every line is answered. The output is a poses file
 // for cdtruth and cdprobe. --solid starts with the solid elephant on (key C toggles it too).
+// --exact-moves resolves the solid moves with the exact reference instead of the GPU test (its
+// answer, depth, and the clearance's gradient as the normal), to tell what the resolution does
+// with exact figures from what the GPU's estimates make of it; the printed answers stay the
+// GPU's.
 // Runs where shaders/ and models/ lie; --models DIR takes the models from DIR. Needs an X
 // display (Xvfb will do).
 #include <GL/glew.h>
@@ -17,6 +21,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,8 +34,10 @@
 #include "app/window.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "model/model_set.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
+#include "reference/reference.h"
 #include "render/render_state.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +47,37 @@ namespace fs = std::filesystem;
 constexpr int TurnPixels = 2;
 
 static int Usage() {
-    std::fprintf(stderr, "usage: cdwalk [--models DIR] [--solid] KEYS\n");
+    std::fprintf(stderr, "usage: cdwalk [--models DIR] [--solid [--exact-moves]] KEYS\n");
     return 2;
+}
+
+// The exact stand-in for the GPU test of a solid move (--exact-moves): the program's own models.
+static RefScene ExactScene;
+
+static CollisionTestRecord ExactMoveTest(const CollisionPose& pose) {
+    CollisionTestRecord record;
+    const RefAnswer answer = ComputeReferenceAnywhere(ExactScene, pose.frame, pose.model);
+    record.answer = answer.collide;
+    record.stage = answer.collide ? StageFrontChecker : StageFrontRejector;
+    if (!answer.collide) return record;
+    record.depth = std::max(0.0f, -answer.clearance);
+    // Moving the elephant up the clearance's gradient takes it out fastest.
+    constexpr float h = 0.01f;
+    float gradient[3], squared = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        CollisionPose moved = pose;
+        moved.model[12 + axis] = pose.model[12 + axis] + h;
+        const float up = ComputeReferenceAnywhere(ExactScene, moved.frame, moved.model).clearance;
+        moved.model[12 + axis] = pose.model[12 + axis] - h;
+        const float down = ComputeReferenceAnywhere(ExactScene, moved.frame, moved.model).clearance;
+        gradient[axis] = (up - down) / (2.0f * h);
+        squared += gradient[axis] * gradient[axis];
+    }
+    if (squared > 1e-6f) {
+        for (int axis = 0; axis < 3; ++axis)
+            record.normal[axis] = gradient[axis] / std::sqrt(squared);
+    }
+    return record;
 }
 
 // The program reads ModelDataDir + "models/": another model directory is reached through a
@@ -74,19 +110,21 @@ struct ModelLink {
 int main(int argc, char** argv) {
     std::string models;
     const char* keys = nullptr;
-    bool solid = false;
+    bool solid = false, exactMoves = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--models") == 0 && i + 1 < argc) {
             models = argv[++i];
         } else if (std::strcmp(argv[i], "--solid") == 0) {
             solid = true;
+        } else if (std::strcmp(argv[i], "--exact-moves") == 0) {
+            exactMoves = true;
         } else if (keys == nullptr && std::strncmp(argv[i], "--", 2) != 0) {
             keys = argv[i];  // a key string may start with any key, '-' included
         } else {
             return Usage();
         }
     }
-    if (keys == nullptr) return Usage();
+    if (keys == nullptr || (exactMoves && !solid)) return Usage();
 
     ModelLink link;
     if (!models.empty() && !link.Make(models)) return 1;
@@ -98,6 +136,10 @@ int main(int argc, char** argv) {
     }
 
     SetSolidMode(solid);
+    if (exactMoves) {
+        ExactScene = MakeRefScene(ProgramModelSet());
+        SolidTester = ExactMoveTest;
+    }
 
     float startView[16];
     std::memcpy(startView, ViewMatrix, sizeof(startView));
@@ -112,7 +154,8 @@ int main(int argc, char** argv) {
         const bool turn = *key == '<' || *key == '>';
         const bool tested = turn ? ReplayTurn(*key == '<' ? -TurnPixels : TurnPixels, &test)
                                  : ReplayKey(static_cast<unsigned char>(*key), &test);
-        if (!tested) {
+        // The line's answer is the GPU's, whatever resolved the move.
+        if (!tested || exactMoves) {
             test = RunCollisionTest(CurrentElephPose());
         }
         mostTests = std::max(mostTests, TestCount - testsThen);

@@ -2,7 +2,7 @@
 """Walks of the solid elephant into walls, columns and steps, scored against the exact answers.
 
 solid_walks.py [--build DIR] [--models DIR] [--cdtruth PATH] [--steps N] [--walk NAME]
-               [--plain] [--out DIR]
+               [--plain | --exact-moves] [--out DIR]
 
 Replays seeded key strings (walk, turn and sideways keys) with `cdwalk --solid` and scores
 every step with `cdtruth --anywhere` (which must print the depth and normal columns):
@@ -14,9 +14,12 @@ every step with `cdtruth --anywhere` (which must print the depth and normal colu
     0.1 (at one of 8 poses along it), or that starts inside the house, and that goes more along
     the wall than into it (its part parallel to the wall at least half of it; the wall's plane
     is that of the exact normal where the plain move first goes deeper than 0.1, else of the
-    start) keeps the share (motion parallel to the wall) / (the plain
+    start; a step in contact with one surface that enters another, whose normal is more than 30
+    degrees from the first, is in a corner and counted apart) keeps the share (motion parallel to the wall) / (the plain
     move's parallel part), which should be at least 0.5.
---plain runs the same keys with the solid elephant off, to show the walls are there.
+--plain runs the same keys with the solid elephant off, to show the walls are there;
+--exact-moves has cdwalk resolve the moves with the exact reference instead of the GPU test,
+which tells the resolution's own faults from those of the GPU's depth and normal.
 Run in the repository root (cdwalk reads shaders/ there); needs an X display or xvfb-run.
 """
 import argparse
@@ -170,7 +173,7 @@ def score(name, keys, walk_text, start, moves, step, cdtruth, models, scratch):
     plan_answers = answers[len(ends) + len(mids):]
     end_depths = np.array([depth_of(a) for a in end_answers])
     mid_depths = np.array([depth_of(a) for a in mid_answers]).reshape(len(keys), BETWEEN)
-    shares, blocked = [], 0
+    shares, blocked, corners = [], 0, 0
     for i, key in enumerate(keys):
         # The wall's normal where the plain move first goes deeper than LIMIT: deeper, the
         # closest surface points may lie on the far side of a thin leg.
@@ -179,6 +182,11 @@ def score(name, keys, walk_text, start, moves, step, cdtruth, models, scratch):
         blocked += 1 if entering else 0
         if entering and np.linalg.norm(entering[0][3]) > 0.5:
             n = entering[0][3]
+            m = before[3]
+            if depth_of(before) > 0 and np.linalg.norm(m) > 0.5 and \
+                    np.dot(n, m) < np.cos(np.radians(30)) * np.linalg.norm(n) * np.linalg.norm(m):
+                corners += 1  # in contact with one surface and entering another: no one wall
+                continue
         elif depth_of(before) > 0 and np.linalg.norm(before[3]) > 0.5:
             n = before[3]  # a step that starts inside a wall's tolerance band
         else:
@@ -196,11 +204,12 @@ def score(name, keys, walk_text, start, moves, step, cdtruth, models, scratch):
     moved = np.linalg.norm(chain[-1][1][:3, 3] - chain[0][1][:3, 3])
     print("%-17s %d steps: end depth max %.3f (p50 %.3f, p99 %.3f), %d > %.1f; "
           "between max %.3f, %d steps > %.1f; plain move would enter %d steps; "
-          "along a wall %d steps: share min %s p10 %s median %s, %d below 0.5; "
+          "along a wall %d steps (%d more in corners): share min %s p10 %s median %s, "
+          "%d below 0.5; "
           "%.1f units from the start" %
           (name, len(keys), end_depths.max(), np.median(end_depths),
            np.percentile(end_depths, 99), (end_depths > LIMIT).sum(), LIMIT, mid_depths.max(),
-           (mid_depths.max(axis=1) > LIMIT).sum(), LIMIT, blocked, len(shares),
+           (mid_depths.max(axis=1) > LIMIT).sum(), LIMIT, blocked, len(shares), corners,
            "%.2f" % shares.min() if len(shares) else "-",
            "%.2f" % np.percentile(shares, 10) if len(shares) else "-",
            "%.2f" % np.median(shares) if len(shares) else "-", (shares < 0.5).sum(), moved))
@@ -217,6 +226,7 @@ def main():
     parser.add_argument("--steps", type=int, default=500)
     parser.add_argument("--walk", action="append", choices=sorted(WALKS))
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--exact-moves", action="store_true")
     parser.add_argument("--out", default=None, help="keep each walk's cdwalk output here")
     args = parser.parse_args()
     cdwalk = os.path.join(args.build, "tools/cdwalk/cdwalk")
@@ -230,6 +240,7 @@ def main():
         keys = keys_of(name, args.steps)
         # The probe above pressed H once: the start pose is the same for every replay.
         command = [cdwalk, "--models", args.models] + ([] if args.plain else ["--solid"])
+        command += ["--exact-moves"] if args.exact_moves and not args.plain else []
         walk = run(command + [keys])
         with open(os.path.join(scratch, name + ".txt"), "w") as f:
             f.write(walk.stdout)
