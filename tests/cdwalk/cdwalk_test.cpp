@@ -299,7 +299,8 @@ TEST(Cdwalk, SolidWalkStaysOutOfTheColumnThatThePlainWalkEnters) {
         along += d * facing[a] / length;
         squared += d * d;
     }
-    EXPECT_GT(std::sqrt(std::max(0.0f, squared - along * along)), 0.3f);
+    // About 1.2 units round the column; cut without sliding on, pushes out alone give 0.3.
+    EXPECT_GT(std::sqrt(std::max(0.0f, squared - along * along)), 0.8f);
     EXPECT_GT(along, 3.0f) << "15 free steps of 0.165, then on round the column";
     int contacts = 0;
     for (const WalkLine& line : walk) {

@@ -2,7 +2,7 @@
 """Walks of the solid elephant into walls, columns and steps, scored against the exact answers.
 
 solid_walks.py [--build DIR] [--models DIR] [--cdtruth PATH] [--steps N] [--walk NAME]
-               [--plain | --exact-moves] [--out DIR]
+               [--plain | --exact-moves] [--out DIR [--rescore]]
 
 Replays seeded key strings (walk, turn and sideways keys) with `cdwalk --solid` and scores
 every step with `cdtruth --anywhere` (which must print the depth and normal columns):
@@ -19,7 +19,9 @@ every step with `cdtruth --anywhere` (which must print the depth and normal colu
     move's parallel part), which should be at least 0.5.
 --plain runs the same keys with the solid elephant off, to show the walls are there;
 --exact-moves has cdwalk resolve the moves with the exact reference instead of the GPU test,
-which tells the resolution's own faults from those of the GPU's depth and normal.
+which tells the resolution's own faults from those of the GPU's depth and normal; --rescore
+scores the walks kept in --out DIR again instead of replaying them. The share is given by the
+kind of key: sideways keys (adwsxe), walking (space) and turns (< >, which are cut, not slid).
 Run in the repository root (cdwalk reads shaders/ there); needs an X display or xvfb-run.
 """
 import argparse
@@ -199,13 +201,16 @@ def score(name, keys, walk_text, start, moves, step, cdtruth, models, scratch):
         v_par = v - np.dot(v, n) * n
         if np.linalg.norm(v_par) < 0.5 * np.linalg.norm(v):
             continue  # more into the wall than along it
-        shares.append(np.dot(got - np.dot(got, n) * n, v_par) / np.dot(v_par, v_par))
-    shares = np.array(shares)
+        kind = "turn" if key in "<>" else "walk" if key == " " else "side"
+        shares.append((kind, np.dot(got - np.dot(got, n) * n, v_par) / np.dot(v_par, v_par)))
+    kinds = [k for k in ("side", "walk", "turn") if any(kind == k for kind, _ in shares)]
+    by_kind = {k: np.array([v for kind, v in shares if kind == k]) for k in kinds}
+    shares = np.array([v for kind, v in shares if kind != "turn"])
     moved = np.linalg.norm(chain[-1][1][:3, 3] - chain[0][1][:3, 3])
     print("%-17s %d steps: end depth max %.3f (p50 %.3f, p99 %.3f), %d > %.1f; "
           "between max %.3f, %d steps > %.1f; plain move would enter %d steps; "
-          "along a wall %d steps (%d more in corners): share min %s p10 %s median %s, "
-          "%d below 0.5; "
+          "along a wall %d steps but turns (%d more in corners): share min %s p10 %s "
+          "median %s, %d below 0.5; "
           "%.1f units from the start" %
           (name, len(keys), end_depths.max(), np.median(end_depths),
            np.percentile(end_depths, 99), (end_depths > LIMIT).sum(), LIMIT, mid_depths.max(),
@@ -213,6 +218,10 @@ def score(name, keys, walk_text, start, moves, step, cdtruth, models, scratch):
            "%.2f" % shares.min() if len(shares) else "-",
            "%.2f" % np.percentile(shares, 10) if len(shares) else "-",
            "%.2f" % np.median(shares) if len(shares) else "-", (shares < 0.5).sum(), moved))
+    for k in kinds:
+        v = by_kind[k]
+        print("    %s: %d along a wall, share p10 %.2f median %.2f, %d below 0.5" %
+              (k, len(v), np.percentile(v, 10), np.median(v), (v < 0.5).sum()))
     sys.stdout.flush()
     return (end_depths > LIMIT).sum() + (mid_depths.max(axis=1) > LIMIT).sum() + \
         (shares < 0.5).sum()
@@ -228,6 +237,7 @@ def main():
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--exact-moves", action="store_true")
     parser.add_argument("--out", default=None, help="keep each walk's cdwalk output here")
+    parser.add_argument("--rescore", action="store_true")
     args = parser.parse_args()
     cdwalk = os.path.join(args.build, "tools/cdwalk/cdwalk")
     cdtruth = args.cdtruth or os.path.join(args.build, "tools/cdtruth/cdtruth")
@@ -241,11 +251,17 @@ def main():
         # The probe above pressed H once: the start pose is the same for every replay.
         command = [cdwalk, "--models", args.models] + ([] if args.plain else ["--solid"])
         command += ["--exact-moves"] if args.exact_moves and not args.plain else []
-        walk = run(command + [keys])
-        with open(os.path.join(scratch, name + ".txt"), "w") as f:
-            f.write(walk.stdout)
-        sys.stderr.write("%s: %s" % (name, walk.stderr))
-        bad += score(name, keys, walk.stdout, start, moves, step, cdtruth, args.models, scratch)
+        kept = os.path.join(scratch, name + ".txt")
+        if args.rescore:
+            with open(kept) as f:
+                text = f.read()
+        else:
+            walk = run(command + [keys])
+            text = walk.stdout
+            with open(kept, "w") as f:
+                f.write(text)
+            sys.stderr.write("%s: %s" % (name, walk.stderr))
+        bad += score(name, keys, text, start, moves, step, cdtruth, args.models, scratch)
     return 1 if bad and not args.plain else 0
 
 
