@@ -5,10 +5,12 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/app_state.h"
 #include "app/layers_view.h"
+#include "app/solid_move.h"
 #include "app/status_line.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
@@ -62,10 +64,21 @@ static void TestCurrentPose() {
     TestPending = true;
 }
 
+// The pose a solid move resolved to.
+static void PlaceElephant(const CollisionPose& pose) {
+    ElephFrame = pose.frame;
+    std::memcpy(ElephModelMatrix, pose.model, sizeof(ElephModelMatrix));
+}
+
 bool RunPendingTest(CollisionTestRecord* tested) {
     if (!TestPending) return false;
     TestPending = false;
-    const CollisionTestRecord record = RunCollisionTest(CurrentElephPose());
+    if (SolidMovePending()) PlaceElephant(ResolvePendingSolidMove(CurrentElephPose()));
+    const CollisionPose pose = CurrentElephPose();
+    // A solid move has tested the pose it ended in: that record is its answer.
+    CollisionTestRecord record;
+    if (!TakeSolidRecord(pose, &record)) record = RunCollisionTest(pose);
+    NoteDisplayedPoseTest(pose, record);
     Collided = record.answer;
     NoteCollisionTest(record);
     NoteInsetTest(record, ElephFrame);
@@ -82,12 +95,14 @@ void StepElephant(int code) {
     if (LogEnabled) TimeLog << "in " << code << "\n" << std::flush;
     static const glm::vec3 axes[7] = {{0, 0, 0},  {1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
                                       {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    if (SolidOn) PlaceElephant(NoteSolidMove(SolidTranslation, CurrentElephPose()));
     MoveElephantInEyeSpace(-5.0f * StepSize * axes[code]);
     TestCurrentPose();
     glutPostRedisplay();
 }
 
 void WalkElephant() {
+    if (SolidOn) PlaceElephant(NoteSolidMove(SolidWalk, CurrentElephPose()));
     ElephFrame = ElephFrame + 1;
     if (ElephFrame == 49) ElephFrame = 1;
     const glm::vec4 d = (MatrixFromArray(ViewMatrix) * MatrixFromArray(ElephModelMatrix)) *
@@ -111,7 +126,9 @@ void TurnView(int x) {
 }
 
 void TurnElephant(int x) {
-    MatrixToArray(DragRotation(x) * MatrixFromArray(ElephModelMatrix), ElephModelMatrix);
+    const glm::mat4 rotation = DragRotation(x);
+    if (SolidOn) PlaceElephant(NoteSolidMove(SolidTurn, CurrentElephPose(), rotation));
+    MatrixToArray(rotation * MatrixFromArray(ElephModelMatrix), ElephModelMatrix);
     TestCurrentPose();
 }
 
@@ -120,6 +137,7 @@ static void ResetScene() {
     ElephFrame = 1;
     Collided = false;
     TestPending = false;
+    DropSolidMove();
     ViewDirty = true;
     NotePoseReset();
     NoteInsetReset();
@@ -174,6 +192,9 @@ void ApplyKey(unsigned char key, bool shiftAlone) {
         case 'l':
             LayersInsetOn = !LayersInsetOn;
             break;
+        case 'c':
+            SetSolidMode(!SolidOn);
+            break;
         default:
             break;
     }
@@ -198,6 +219,13 @@ void HandleKey(unsigned char key, int x, int y) {
 
 bool ReplayKey(unsigned char key, CollisionTestRecord* tested) {
     ApplyKey(key, false);
+    return RunPendingTest(tested);
+}
+
+bool ReplayTurn(int dx, CollisionTestRecord* tested) {
+    const int x = static_cast<int>(LastMouseX) + dx;
+    TurnElephant(x);
+    LastMouseX = x;
     return RunPendingTest(tested);
 }
 

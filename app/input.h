@@ -15,6 +15,9 @@ void ApplyKey(unsigned char key, bool shiftAlone);
 // key moved the elephant and so ran a test. The replaying tools share it, so a replayed walk
 // is the program's walk.
 bool ReplayKey(unsigned char key, CollisionTestRecord* tested = nullptr);
+// A left drag of dx pixels without Shift, as the handler takes it in a frame of its own: the
+// elephant's turn, then its test (what ReplayKey is for keys).
+bool ReplayTurn(int dx, CollisionTestRecord* tested = nullptr);
 void HandleMouseButton(int button, int state, int x, int y);
 void HandleMouseDrag(int x, int y);
 // Registers the keyboard and motion handlers again, once the window system has handed over

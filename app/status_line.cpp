@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/exact_worker.h"
+#include "app/solid_move.h"
 #include "cd/dispatch.h"
 #if LAYERCD_EXACT
 #include "reference/start_pose.h"
@@ -51,7 +52,9 @@ static const char* AnswerWord(bool collide) {
 std::string StatusText(const StatusFigures& f) {
     std::string line;
     if (StatusDisagrees(f)) line = std::string(StatusDisagreementMarker) + " ";
-    line += "frame " + std::to_string(f.frame) + " | GPU: ";
+    line += "frame " + std::to_string(f.frame);
+    if (f.solidOn) line += std::string(" | solid") + (*f.solid != '\0' ? ": " : "") + f.solid;
+    line += " | GPU: ";
     if (f.gpuTested && f.gpuError) {
         line += "ERROR (a pass did not run: no answer)";
         line += Format(" %.2f ms", f.gpuMs);
@@ -106,6 +109,8 @@ StatusFigures CurrentStatus() {
     StatusFigures f = Figures;
     f.frame = ElephFrame;
     f.exactOn = ExactAnswerOn;
+    f.solidOn = SolidOn;
+    f.solid = SolidOutcomeWord(LastSolidOutcome());
     return f;
 }
 

@@ -30,6 +30,8 @@ struct StatusFigures {
     float clearance = 0.0f;
     float exactDepth = 0.0f;  // of the house points inside the elephant, 0 when none
     double exactMs = 0.0;
+    bool solidOn = false;    // the solid elephant (key C)
+    const char* solid = "";  // how its last move was resolved: SolidOutcomeWord, "" when taken
 };
 
 // Clearances this far from contact are ones the GPU must not get wrong (world units).
@@ -42,6 +44,8 @@ bool StatusDisagrees(const StatusFigures& figures);
 // The line, e.g. "frame 3 | GPU: contact (full, peels 3+2) 4.10 ms | exact: contact,
 // clearance -0.312, depth 0.312 (0.84 ms)"; "exact: ..." while the answer is on its way. The
 // depth is shown in contact only (0 where the contact is within the tolerance, not inside).
+// In solid mode "solid" (or "solid: slid", "solid: stopped", "solid: pushed out") follows the
+// frame.
 std::string StatusText(const StatusFigures& figures);
 
 // Whether the window shows the line; H toggles it.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,7 +145,14 @@ TEST(Cdwalk, EveryLineIsThePoseAndAnswerOfTheProgramsKeyHandling) {
         EXPECT_FALSE(printed.hasView);  // no key of a replayed string moves the camera
         EXPECT_EQ(lines[i].answer, test.error ? "-" : (test.answer ? "1" : "0"));
         EXPECT_EQ(lines[i].stage, CollisionStageName(test.stage));
-        EXPECT_EQ(lines[i].depthAndNormal, " - - - -");
+        char depthAndNormal[96] = " - - - -";
+        if (!test.error && !test.answer) {
+            std::snprintf(depthAndNormal, sizeof depthAndNormal, " 0 0 0 0");
+        } else if (!test.error) {
+            std::snprintf(depthAndNormal, sizeof depthAndNormal, " %.6g %.6g %.6g %.6g", test.depth,
+                          test.normal[0], test.normal[1], test.normal[2]);
+        }
+        EXPECT_EQ(lines[i].depthAndNormal, depthAndNormal);
         contacts += lines[i].answer == "1" ? 1 : 0;
 
         // What each key may change, read from the printed poses.
@@ -230,8 +238,7 @@ TEST(Cdwalk, RefusesWhatItCannotAnswer) {
         int status;
         std::string message;
     } cases[] = {
-        {"--solid ' '", 2, "cdwalk: --solid: there is no solid elephant yet"},
-        {"' ' --solid", 2, "cdwalk: --solid: there is no solid elephant yet"},
+        {"--exact-moves ' '", 2, "usage: cdwalk"},
         {"", 2, "usage: cdwalk"},
         {"' ' ' '", 2, "usage: cdwalk"},
         {"--speed 2 ' '", 2, "usage: cdwalk"},
@@ -246,6 +253,70 @@ TEST(Cdwalk, RefusesWhatItCannotAnswer) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find(" # "), std::string::npos) << "no answer from models not read";
     }
+}
+
+// The exact answers (index, collide, clearance) of a walk's lines, through cdtruth.
+std::vector<std::vector<double>> ExactAnswers(const std::string& walk) {
+    char pattern[] = "/tmp/layercd-cdwalk-walk-XXXXXX";
+    const int fd = mkstemp(pattern);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    { std::ofstream(pattern) << walk; }
+    const ToolRun truth = RunShell(std::string(CDTRUTH_PATH) + " --anywhere " + pattern);
+    std::remove(pattern);
+    EXPECT_EQ(truth.status, 0) << truth.err;
+    std::vector<std::vector<double>> answers;
+    for (const std::string& line : Lines(truth.out)) {
+        std::vector<double> a(3);
+        EXPECT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf", &a[0], &a[1], &a[2]), 3) << line;
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+TEST(Cdwalk, SolidWalkStaysOutOfTheColumnThatThePlainWalkEnters) {
+    const std::string keys = Quoted(std::string(36, ' '));  // the column from about step 20
+    const ToolRun plain = RunShell(std::string(CDWALK_PATH) + " " + keys);
+    const ToolRun solid = RunShell(std::string(CDWALK_PATH) + " --solid " + keys);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(solid.status, 0) << solid.err;
+    double deepestPlain = 0.0, deepestSolid = 0.0;
+    for (const auto& a : ExactAnswers(plain.out)) deepestPlain = std::max(deepestPlain, -a[2]);
+    for (const auto& a : ExactAnswers(solid.out)) deepestSolid = std::max(deepestSolid, -a[2]);
+    EXPECT_GT(deepestPlain, 0.2);
+    EXPECT_LE(deepestSolid, 0.1) << "no step ends deeper than twice the tolerance";
+
+    // Round the column: the plain walk goes straight on, the solid one also sideways.
+    const std::vector<WalkLine> walk = ParseWalk(solid.out);
+    ASSERT_EQ(walk.size(), 36u);
+    const float* first = walk.front().pose.model;
+    const float* last = walk.back().pose.model;
+    float facing[3] = {first[8], first[9], first[10]};
+    float along = 0.0f, squared = 0.0f;
+    const float length = std::hypot(facing[0], facing[1], facing[2]);
+    for (int a = 0; a < 3; ++a) {
+        const float d = last[12 + a] - first[12 + a];
+        along += d * facing[a] / length;
+        squared += d * d;
+    }
+    // About 1.2 units round the column; cut without sliding on, pushes out alone give 0.3.
+    EXPECT_GT(std::sqrt(std::max(0.0f, squared - along * along)), 0.8f);
+    EXPECT_GT(along, 3.0f) << "15 free steps of 0.165, then on round the column";
+    int contacts = 0;
+    for (const WalkLine& line : walk) {
+        if (line.answer != "1") continue;
+        ++contacts;
+        float depth = 0.0f, n[3] = {0, 0, 0};
+        ASSERT_EQ(
+            std::sscanf(line.depthAndNormal.c_str(), "%f %f %f %f", &depth, &n[0], &n[1], &n[2]), 4)
+            << line.depthAndNormal;
+        // The depth, or minus the clearance of a contact within the tolerance: never further
+        // out than twice it.
+        EXPECT_GT(depth, -0.1f) << line.depthAndNormal;
+        const float norm = std::hypot(n[0], n[1], n[2]);
+        EXPECT_TRUE(norm == 0.0f || std::fabs(norm - 1.0f) < 1e-3f) << line.depthAndNormal;
+    }
+    EXPECT_GT(contacts, 0);
 }
 
 TEST(Cdwalk, AnotherModelDirectoryGivesTheSameWalk) {

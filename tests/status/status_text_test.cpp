@@ -39,6 +39,12 @@ StatusFigures WithDepth(StatusFigures f, float depth) {
     return f;
 }
 
+StatusFigures Solid(StatusFigures f, const char* word) {
+    f.solidOn = true;
+    f.solid = word;
+    return f;
+}
+
 struct TextCase {
     const char* name;
     StatusFigures figures;
@@ -109,6 +115,16 @@ TEST(StatusText, TableOfFigures) {
          "frame 1 | GPU: not tested | exact: free, clearance 0.700 (9.00 ms)", false},
         {"exact answer off", Tested(true, "full-cap", 8, 8, 20.0),
          "frame 3 | GPU: contact (full-cap, 8+8 peels) 20.00 ms", false},
+        {"solid, the move taken", Solid(Tested(false, "frontback", 0, 0, 3.0), ""),
+         "frame 3 | solid | GPU: free (frontback, no peels) 3.00 ms", false},
+        {"solid, the move slid", Solid(Tested(true, "front-checker", 0, 0, 3.0), "slid"),
+         "frame 3 | solid: slid | GPU: contact (front-checker, no peels) 3.00 ms", false},
+        {"solid, the move stopped",
+         Solid(WithExact(Tested(true, "front-checker", 0, 0, 3.0), true, -0.02f, 0.5, false, 0.02f),
+               "stopped"),
+         "frame 3 | solid: stopped | GPU: contact (front-checker, no peels) 3.00 ms | exact: "
+         "contact, clearance -0.020, depth 0.020 (0.50 ms)",
+         false},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
