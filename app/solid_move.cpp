@@ -21,7 +21,7 @@ namespace {
 // ends with no point deeper than the tolerance, so the first sample past a contact is seen as
 // contact or as a depth the bisection starts from, and a wall cannot slip between two samples
 // wherever the elephant is thicker than the band.
-constexpr float Band = 2.0f * CheckerRatio;
+constexpr float Band = 1.6f * CheckerRatio;
 // Halvings of the blocked sample's step: the cut lies within Band / 8 of the contact's start.
 constexpr int Bisections = 3;
 // A pose may end a little deeper than its move's start (the GPU's depth errs by up to about
