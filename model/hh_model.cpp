@@ -101,6 +101,37 @@ void UploadHH() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
+    UploadHHLod();
+}
+
+void UploadHHLod() {
+    if (HHPointCount > HousePointBudget) {
+        BuildHouseLod(HHPositions, HHPointCount, &HHLod);
+    } else {
+        HHLod = HouseLod();
+    }
+    if (HHLod.nodes.empty()) {
+        glDeleteBuffers(1, &HHLodElementBuffer);
+        glDeleteBuffers(1, &HHLodRankBuffer);
+        HHLodElementBuffer = HHLodRankBuffer = 0;
+        return;
+    }
+    if (HHLodElementBuffer == 0) glGenBuffers(1, &HHLodElementBuffer);
+    if (HHLodRankBuffer == 0) glGenBuffers(1, &HHLodRankBuffer);
+    // Filled through the element target with HHVao bound, as the grid's (UploadHHGrid).
+    glBindVertexArray(HHVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHLodElementBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHLod.order.size()),
+                 HHLod.order.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, HHLodRankBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHLod.rank.size()), HHLod.rank.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The GPU holds both; the draws need only the nodes.
+    std::vector<uint32_t>().swap(HHLod.order);
+    std::vector<float>().swap(HHLod.rank);
 }
 
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {

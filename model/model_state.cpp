@@ -15,6 +15,10 @@ float HHMaxSplatRadius = 0.0f;
 HouseGrid HHGrid;
 GLuint HHGridElementBuffer = 0;
 GLuint HHGridSplatBuffer = 0;
+HouseLod HHLod;
+GLuint HHLodElementBuffer = 0;
+GLuint HHLodRankBuffer = 0;
+int HousePointBudget = LAYERCD_HOUSE_POINT_BUDGET;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/house_grid.h"
+#include "model/house_lod.h"
 
 #ifndef LAYERCD_FRAME_DIR
 #define LAYERCD_FRAME_DIR "models/elephant/"
@@ -45,6 +46,19 @@ extern GLuint HHGridElementBuffer;
 // drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
 // element buffer: written with HHGridElementBuffer.
 extern GLuint HHGridSplatBuffer;
+// The display's level of detail, for a house of more points than HousePointBudget: HHLod of
+// HHPositions, its order as an element buffer (GL_UNSIGNED_INT) and its ranks as a stream (the
+// "LodRank" attribute). Written only by UploadHH, with the streams; a house within the budget
+// gets none (empty HHLod, buffers 0) and is drawn whole as before.
+extern HouseLod HHLod;
+extern GLuint HHLodElementBuffer;
+extern GLuint HHLodRankBuffer;
+#ifndef LAYERCD_HOUSE_POINT_BUDGET
+#define LAYERCD_HOUSE_POINT_BUDGET 400000
+#endif
+// Most house points a display frame draws (the LAYERCD_HOUSE_POINT_BUDGET build setting); tests
+// and benchmarks may change it before UploadHH.
+extern int HousePointBudget;
 // Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
 constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
 

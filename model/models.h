@@ -74,5 +74,8 @@ void UploadHH();
 // exist), and whatever rewrites the streams in place must call it too, or the near draws would
 // show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
+// HHLod and its two buffers for the points now in the house's position stream, when they are
+// more than HousePointBudget (else none): UploadHH ends with it. The host keeps the nodes only.
+void UploadHHLod();
 // Frees HHColors and HHNormals once the GPU holds them.
 void ReleaseHHHostArrays();

@@ -7,6 +7,7 @@
 
 #include "model/model_state.h"
 #include "render/camera.h"
+#include "render/house_lod.h"
 #include "render/near_house.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -209,7 +210,15 @@ static float DisplaySplatBound(int obj) {
             std::copy(ViewMatrix, ViewMatrix + 16, keptView);
             std::copy(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
         }
-        return std::min(SplatSideAt(radius, projection, LayerHeight, keptDepth), DisplaySplatCap());
+        float side = SplatSideAt(radius, projection, LayerHeight, keptDepth);
+        // Beyond the level of detail's reach a splat may grow with its distance: its side is
+        // at most that of the largest grown splat at the reach.
+        const float reach = HouseLodOn() ? CurrentHouseLod().reach : 0.0f;
+        if (reach > 0.0f) {
+            const float grown = HouseLodGrownRadius(HHLod, reach, 2.0f * reach) / 2.0f;
+            side = std::max(side, SplatSideAt(grown, projection, LayerHeight, reach));
+        }
+        return std::min(side, DisplaySplatCap());
     }
     return std::min(ElephSplatBound(ElephFrame, ElephModelMatrix, view, projection, LayerHeight,
                                     ElephSplatScale),
@@ -221,7 +230,15 @@ void DrawObject(int obj) {
         DrawScreenQuad();
     } else {
         BindModel(obj);
-        DrawSplatArray(ModelPointCount(obj), DisplaySplatBound(obj));
+        const float bound = DisplaySplatBound(obj);
+        // The level of detail's runs go through an element buffer, which the quads cannot use:
+        // a view so close that some splat needs a quad draws the whole house instead.
+        if (obj == HHObject && HouseLodOn() && !QuadsNeeded(bound)) {
+            BeginPointSplats();
+            DrawHouseLodRuns(CurrentHouseLod());
+            return;
+        }
+        DrawSplatArray(ModelPointCount(obj), bound);
     }
 }
 
