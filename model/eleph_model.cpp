@@ -1,6 +1,8 @@
 #include <GL/glew.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -91,6 +93,11 @@ bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positionsO
     return true;
 }
 
+bool IsStaticElephSet(const std::string& secondFramePath) {
+    struct stat info;
+    return stat(secondFramePath.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 bool LoadElephFirstFrame() {
     if (!ReadElephFirstFrame(ElephFirstFrameFile(), &ElephPositions, &ElephNormals, &ElephFaces))
         return false;
@@ -151,7 +158,7 @@ static void KeepFrameBounds(int frame) {
 
 static void UploadFramePair(int frame) {
     KeepFrameBounds(frame);
-    ElephFramePositions.resize(48);
+    ElephFramePositions.resize(ElephStatic ? 1 : 48);
     ElephFramePositions[frame - 1] = ElephPositions;
     const GLsizeiptr bytes = 12 * static_cast<GLsizeiptr>(ElephVertexCount);
     glBindBuffer(GL_ARRAY_BUFFER, ElephFrameBuffers[frame - 1][0]);
@@ -178,8 +185,23 @@ void CreateElephBuffers() {
     ElephElementBuffer = names[97];
     glBindVertexArray(ElephVao);
     LoadElephFirstFrame();
+    // A set with frame 1 alone is a mesh that does not move: every frame is frame 1, stored
+    // and uploaded once (a missing later frame of an animation is refused as before).
+    ElephStatic = ElephVertexCount > 0 && IsStaticElephSet(ElephFramePath(2));
     UploadFramePair(1);
-    for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
+    if (ElephStatic) {
+        glDeleteBuffers(94, names + 2);
+        for (int f = 2; f <= 48; ++f) {
+            ElephFrameBuffers[f - 1][0] = ElephFrameBuffers[0][0];
+            ElephFrameBuffers[f - 1][1] = ElephFrameBuffers[0][1];
+            std::copy(ElephFrameBoundsMin[0], ElephFrameBoundsMin[0] + 3,
+                      ElephFrameBoundsMin[f - 1]);
+            std::copy(ElephFrameBoundsMax[0], ElephFrameBoundsMax[0] + 3,
+                      ElephFrameBoundsMax[f - 1]);
+        }
+    } else {
+        for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
+    }
     constexpr float radius = 0.05f;  // every vertex's "SplatRad"
     ElephRadii.assign(static_cast<size_t>(ElephVertexCount), radius);
     ElephMaxSplatRadius = ElephVertexCount > 0 ? radius : 0.0f;

@@ -66,6 +66,18 @@ bool LoadHH() {
     return true;
 }
 
+// Puts every per-point array of the house in HHLod's order.
+template <typename T>
+static void Reorder(std::vector<T>& values, size_t perPoint, const std::vector<uint32_t>& order) {
+    if (values.size() != perPoint * order.size()) return;
+    std::vector<T> sorted(values.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const T* from = &values[perPoint * order[k]];
+        std::copy(from, from + perPoint, &sorted[perPoint * k]);
+    }
+    values.swap(sorted);
+}
+
 void PrepareHH() {
     LoadHH();
     const size_t n = static_cast<size_t>(HHPointCount);
@@ -76,6 +88,16 @@ void PrepareHH() {
     HHVertexIds.resize(n);
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);
+    // A house over the budget is drawn by its level of detail, whose nodes are runs of the
+    // streams: they take its order (the points are a set to every other reader).
+    HHLod = HouseLod();
+    if (HHPointCount > HousePointBudget) {
+        BuildHouseLod(HHPositions, HHPointCount, &HHLod);
+        Reorder(HHPositions, 3, HHLod.order);
+        Reorder(HHColors, 4, HHLod.order);
+        Reorder(HHSplatRadii, 1, HHLod.order);
+        std::vector<uint32_t>().swap(HHLod.order);
+    }
     HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
     const float hundredth = (HHBoundsMax[0] - HHBoundsMin[0]) / 100;
     StepSize = hundredth * 0.25f;
@@ -105,33 +127,17 @@ void UploadHH() {
 }
 
 void UploadHHLod() {
-    if (HHPointCount > HousePointBudget) {
-        BuildHouseLod(HHPositions, HHPointCount, &HHLod);
-    } else {
-        HHLod = HouseLod();
-    }
     if (HHLod.nodes.empty()) {
-        glDeleteBuffers(1, &HHLodElementBuffer);
         glDeleteBuffers(1, &HHLodRankBuffer);
-        HHLodElementBuffer = HHLodRankBuffer = 0;
+        HHLodRankBuffer = 0;
         return;
     }
-    if (HHLodElementBuffer == 0) glGenBuffers(1, &HHLodElementBuffer);
     if (HHLodRankBuffer == 0) glGenBuffers(1, &HHLodRankBuffer);
-    // Filled through the element target with HHVao bound, as the grid's (UploadHHGrid).
-    glBindVertexArray(HHVao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHLodElementBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHLod.order.size()),
-                 HHLod.order.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
-    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, HHLodRankBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHLod.rank.size()), HHLod.rank.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // The GPU holds both; the draws need only the nodes.
-    std::vector<uint32_t>().swap(HHLod.order);
-    std::vector<float>().swap(HHLod.rank);
+    std::vector<float>().swap(HHLod.rank);  // the GPU holds it; the draws need only the nodes
 }
 
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {

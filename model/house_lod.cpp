@@ -56,16 +56,32 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
             hi[a] = std::max(hi[a], positions[3 * i + a]);
         }
     }
-    // Cubic nodes of about HouseLodNodePoints points if the points filled the box; surfaces fill
-    // a small share of it, so occupied nodes hold more. At most 64 per axis.
-    const double wanted = std::max(1.0, static_cast<double>(n) / HouseLodNodePoints);
-    double volume = 1.0;
+    // Cubic nodes, the finest of sides widest / 2^k (at most 64 a side) whose occupied nodes
+    // hold HouseLodNodePoints points on average: a scan's surfaces fill a share of the box
+    // that its shape decides, so the occupancy is counted, on a sample of the points.
     double widest = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        volume *= std::max(1e-6, static_cast<double>(hi[a] - lo[a]));
-        widest = std::max(widest, static_cast<double>(hi[a] - lo[a]));
+    for (int a = 0; a < 3; ++a) widest = std::max(widest, static_cast<double>(hi[a] - lo[a]));
+    widest = std::max(widest, 1e-6);
+    const size_t stride = std::max<size_t>(1, n / 262144);
+    double size = widest;
+    for (int k = 1; k <= 6; ++k) {
+        const double finer = widest / (1 << k);
+        std::vector<uint32_t> cells;
+        for (size_t i = 0; i < n; i += stride) {
+            uint32_t c = 0;
+            for (int a = 0; a < 3; ++a) {
+                const int at = std::min((1 << k) - 1,
+                                        static_cast<int>((positions[3 * i + a] - lo[a]) / finer));
+                c = (c << 6) | static_cast<uint32_t>(std::max(0, at));
+            }
+            cells.push_back(c);
+        }
+        std::sort(cells.begin(), cells.end());
+        const size_t occupied =
+            static_cast<size_t>(std::unique(cells.begin(), cells.end()) - cells.begin());
+        if (static_cast<double>(n) / static_cast<double>(occupied) < HouseLodNodePoints) break;
+        size = finer;
     }
-    double size = std::max({std::cbrt(volume / wanted), widest / 64.0, 1e-6});
     int dims[3];
     for (int a = 0; a < 3; ++a) {
         dims[a] = std::max(1, std::min(64, static_cast<int>(std::ceil((hi[a] - lo[a]) / size))));
@@ -159,8 +175,8 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t index = keys[perm[k]].index;
             points[k] = index;
-            lod->rank[2 * index] = static_cast<float>(k) / static_cast<float>(count);
-            lod->rank[2 * index + 1] = node.spacing;
+            lod->rank[2 * (first + k)] = static_cast<float>(k) / static_cast<float>(count);
+            lod->rank[2 * (first + k) + 1] = node.spacing;
         }
         lod->nodes.push_back(node);
     }

@@ -16,7 +16,6 @@ HouseGrid HHGrid;
 GLuint HHGridElementBuffer = 0;
 GLuint HHGridSplatBuffer = 0;
 HouseLod HHLod;
-GLuint HHLodElementBuffer = 0;
 GLuint HHLodRankBuffer = 0;
 int HousePointBudget = LAYERCD_HOUSE_POINT_BUDGET;
 
@@ -28,3 +27,4 @@ int ElephVertexCount = 0;
 float ElephFrameBoundsMin[48][3] = {};
 float ElephFrameBoundsMax[48][3] = {};
 float ElephMaxSplatRadius = 0.0f;
+bool ElephStatic = false;

@@ -47,17 +47,17 @@ extern GLuint HHGridElementBuffer;
 // element buffer: written with HHGridElementBuffer.
 extern GLuint HHGridSplatBuffer;
 // The display's level of detail, for a house of more points than HousePointBudget: HHLod of
-// HHPositions, its order as an element buffer (GL_UNSIGNED_INT) and its ranks as a stream (the
-// "LodRank" attribute). Written only by UploadHH, with the streams; a house within the budget
-// gets none (empty HHLod, buffers 0) and is drawn whole as before.
+// HHPositions, whose order the house's streams take (PrepareHH), and its ranks as a stream
+// (the "LodRank" attribute, UploadHH). A house within the budget gets none (no nodes, buffer
+// 0), keeps its file order and is drawn whole as before.
 extern HouseLod HHLod;
-extern GLuint HHLodElementBuffer;
 extern GLuint HHLodRankBuffer;
 #ifndef LAYERCD_HOUSE_POINT_BUDGET
-#define LAYERCD_HOUSE_POINT_BUDGET 400000
+#define LAYERCD_HOUSE_POINT_BUDGET 300000
 #endif
-// Most house points a display frame draws (the LAYERCD_HOUSE_POINT_BUDGET build setting); tests
-// and benchmarks may change it before UploadHH.
+// Most house points a display frame draws (the LAYERCD_HOUSE_POINT_BUDGET build setting): a
+// little over the default house's 254368, so that it is drawn whole, and a frame of a bigger
+// house costs about as much. Tests and benchmarks may change it before PrepareHH.
 extern int HousePointBudget;
 // Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
 constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
@@ -73,3 +73,6 @@ extern int ElephVertexCount;
 extern float ElephFrameBoundsMin[48][3];
 extern float ElephFrameBoundsMax[48][3];
 extern float ElephMaxSplatRadius;
+// The set holds frame 1 alone (no frame 2 file): a mesh that does not move, every frame showing
+// frame 1's buffers (ElephFrameBuffers[f] all frame 1's) and ElephFramePositions one entry.
+extern bool ElephStatic;

@@ -27,7 +27,8 @@ std::string ElephFramePath(int frame);
 std::string ElephFrameFileName(int frame);
 
 // Every frame's positions as uploaded (frame f at f - 1, frame 1's vertex count each), kept
-// by CreateElephBuffers for the readers off the GL thread (model_set.h).
+// by CreateElephBuffers for the readers off the GL thread (model_set.h); frame 1's alone for
+// a static elephant (ElephStatic).
 extern std::vector<std::vector<float>> ElephFramePositions;
 
 // The readers behind the loaders below, writing into the caller's arrays instead of the host
@@ -45,6 +46,11 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positions,
                    std::vector<float>* colors);
 // Every house point's "SplatRad" (world units).
 constexpr float HHPointRadius = 0.015f;
+
+// Whether a set whose frame 2 would be at secondFramePath holds frame 1 alone: no file there
+// at all (one that is there but unreadable is a damaged animation, refused as such). Such a
+// set is a static elephant, every frame frame 1.
+bool IsStaticElephSet(const std::string& secondFramePath);
 
 // Frame 1 with its faces. Prints the loader's message with its reason and returns false when
 // the file cannot be read in full or has a vertex that is not finite. Faces with an index
@@ -64,7 +70,8 @@ void CreateElephBuffers();
 // with a coordinate or colour that is not finite are left out, with a line on standard error
 // (HHPointCount counts the points kept).
 bool LoadHH();
-// LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
+// LoadHH, the generated streams, the y/z exchange, HHLod for a house over the budget (the
+// streams put in its order), bounds, centre and StepSize.
 void PrepareHH();
 // HHVao, HHBuffers, HHGrid, HHGridElementBuffer and HHGridSplatBuffer; leaves no vertex
 // array, array buffer or program current.
@@ -74,8 +81,8 @@ void UploadHH();
 // exist), and whatever rewrites the streams in place must call it too, or the near draws would
 // show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
-// HHLod and its two buffers for the points now in the house's position stream, when they are
-// more than HousePointBudget (else none): UploadHH ends with it. The host keeps the nodes only.
+// HHLodRankBuffer of HHLod (none without nodes): UploadHH ends with it. The host keeps the
+// nodes only.
 void UploadHHLod();
 // Frees HHColors and HHNormals once the GPU holds them.
 void ReleaseHHHostArrays();

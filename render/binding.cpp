@@ -189,6 +189,19 @@ static float DisplaySplatBound(int obj) {
     const glm::mat4 view = MatrixFromArray(ViewMatrix);
     const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
     if (obj == HHObject) {
+        const float radius = HouseSplatScale * HHMaxSplatRadius;
+        // A house drawn by its level of detail has its nodes' nearest depth at hand; scanning
+        // a big house's grid at every camera move would cost more than the draw saves.
+        if (HouseLodOn()) {
+            const HouseLodChoice& choice = CurrentHouseLod();
+            float side = SplatSideAt(radius, projection, LayerHeight, choice.nearest);
+            if (choice.reach > 0.0f) {
+                const float grown = HouseLodGrownRadius(HHLod, choice.reach, 2.0f * choice.reach);
+                side = std::max(side,
+                                SplatSideAt(grown / 2.0f, projection, LayerHeight, choice.reach));
+            }
+            return std::min(side, DisplaySplatCap());
+        }
         // The house's cells are many, and their nearest depth changes only with the view, the
         // projection, the grid or the splat radius: kept until one of them does.
         static uint64_t keptBuild = 0;
@@ -197,7 +210,6 @@ static float DisplaySplatBound(int obj) {
         static float keptRadius = -1.0f;
         static int keptWidth = 0;
         static float keptDepth = 0.0f;
-        const float radius = HouseSplatScale * HHMaxSplatRadius;
         const bool same = keptBuild == HHGrid.build && keptRadius == radius &&
                           keptWidth == LayerWidth &&
                           std::equal(ViewMatrix, ViewMatrix + 16, keptView) &&
@@ -210,15 +222,7 @@ static float DisplaySplatBound(int obj) {
             std::copy(ViewMatrix, ViewMatrix + 16, keptView);
             std::copy(ProjectionMatrix, ProjectionMatrix + 16, keptProjection);
         }
-        float side = SplatSideAt(radius, projection, LayerHeight, keptDepth);
-        // Beyond the level of detail's reach a splat may grow with its distance: its side is
-        // at most that of the largest grown splat at the reach.
-        const float reach = HouseLodOn() ? CurrentHouseLod().reach : 0.0f;
-        if (reach > 0.0f) {
-            const float grown = HouseLodGrownRadius(HHLod, reach, 2.0f * reach) / 2.0f;
-            side = std::max(side, SplatSideAt(grown, projection, LayerHeight, reach));
-        }
-        return std::min(side, DisplaySplatCap());
+        return std::min(SplatSideAt(radius, projection, LayerHeight, keptDepth), DisplaySplatCap());
     }
     return std::min(ElephSplatBound(ElephFrame, ElephModelMatrix, view, projection, LayerHeight,
                                     ElephSplatScale),

@@ -41,6 +41,7 @@ float BoxDistance(const float aMin[3], const float aMax[3], const float bMin[3],
 struct Visible {
     uint32_t node;
     float distance;  // the nearest distance of its points, as HouseLodGrowth measures it
+    float nearest;   // the nearest eye distance of its grown box
 };
 
 // The nodes in the view volume with their boxes grown by margin(node's farthest eye depth).
@@ -72,8 +73,9 @@ void VisibleNodes(const HouseLod& lod, const glm::mat4& view, const glm::mat4& p
         if (outside) continue;
         const float anchor = BoxDistance(node.boxMin, node.boxMax, anchorMin, anchorMax);
         const float depth = std::max(nearest, 0.0f);
-        visible->push_back(
-            {static_cast<uint32_t>(i), std::min(depth, HouseLodAnchorGain * depth + anchor)});
+        visible->push_back({static_cast<uint32_t>(i),
+                            std::min(depth, HouseLodAnchorGain * depth + anchor),
+                            -BoxMaximum(eyeZ, lo, hi)});
     }
 }
 
@@ -132,15 +134,17 @@ void ChooseHouseLod(const HouseLod& lod, const glm::mat4& view, const glm::mat4&
         reach = ReachFor(lod, visible, budget);
     }
     choice->reach = reach;
+    choice->firsts.clear();
     choice->counts.clear();
-    choice->offsets.clear();
     choice->points = 0;
+    choice->nearest = std::numeric_limits<float>::infinity();
     for (const Visible& v : visible) {
+        choice->nearest = std::min(choice->nearest, v.nearest);
         const HouseLodNode& node = lod.nodes[v.node];
         const int64_t kept = reach > 0.0f ? KeptPoints(node.count, Share(reach, v.distance))
                                           : static_cast<int64_t>(node.count);
+        choice->firsts.push_back(static_cast<GLint>(node.first));
         choice->counts.push_back(static_cast<GLsizei>(kept));
-        choice->offsets.push_back(reinterpret_cast<const void*>(sizeof(uint32_t) * node.first));
         choice->points += kept;
     }
 }
@@ -174,7 +178,7 @@ void HouseLodAnchor(float anchorMin[3], float anchorMax[3]) {
 }
 
 bool HouseLodOn() {
-    return !HHLod.nodes.empty() && HHLodElementBuffer != 0;
+    return !HHLod.nodes.empty() && HHLodRankBuffer != 0;
 }
 
 namespace {
@@ -239,10 +243,13 @@ void DrawHouseLodRuns(const HouseLodChoice& choice) {
     glVertexAttribPointer(AttribLodRank, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glVertexAttribDivisor(AttribLodRank, 0);
     glEnableVertexAttribArray(AttribLodRank);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHLodElementBuffer);
-    DrawElementRuns(GL_POINTS, choice.counts.data(), choice.offsets.data(),
-                    static_cast<GLsizei>(choice.counts.size()));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    const GLsizei runs = static_cast<GLsizei>(choice.counts.size());
+    if (MultiDrawOffered) {
+        glMultiDrawArrays(GL_POINTS, choice.firsts.data(), choice.counts.data(), runs);
+    } else {
+        for (GLsizei r = 0; r < runs; ++r)
+            glDrawArrays(GL_POINTS, choice.firsts[r], choice.counts[r]);
+    }
     glDisableVertexAttribArray(AttribLodRank);
     glVertexAttrib2f(AttribLodRank, 0.0f, 0.0f);
     SetUniformFloat("LodReach", 0.0f);

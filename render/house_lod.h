@@ -19,10 +19,13 @@
 struct HouseLodChoice {
     // The reach K in world units; 0 when every point in view is drawn whole.
     float reach = 0.0f;
-    // Runs of HHLodElementBuffer (byte offsets), as glMultiDrawElements takes them.
+    // Runs of the house's streams, as glMultiDrawArrays takes them.
+    std::vector<GLint> firsts;
     std::vector<GLsizei> counts;
-    std::vector<const void*> offsets;
     int64_t points = 0;  // in the runs
+    // The smallest eye distance of the nodes drawn (their boxes grown by their splats' reach):
+    // what the splat bound needs, infinite when none is drawn.
+    float nearest = 0.0f;
 };
 
 // A kept point's splat reaches this many times the spacing of the points kept where its own
@@ -63,7 +66,7 @@ bool HouseLodAnchorMoved();
 // when one of them (or the house) changed, so the house's passes of one frame draw alike.
 const HouseLodChoice& CurrentHouseLod();
 
-// Points only, of the choice's runs over HHLodElementBuffer, with the house's streams bound and
+// Points only, of the choice's runs, with the house's streams bound and
 // a display program current: the rank stream, "LodReach" and "LodAnchorMin/Max" set for it,
 // and afterwards "LodRank" a constant 0 and "LodReach" 0 again, so other draws keep every point.
 void DrawHouseLodRuns(const HouseLodChoice& choice);

@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
         mesh.boundsMin[1], mesh.boundsMin[2], mesh.boundsMax[0], mesh.boundsMax[1],
         mesh.boundsMax[2]);
     if (seriesFiles == 0) {
-        std::printf("frames: the one pose in all %d\n", kImportFrameCount);
+        std::printf("frames: the one pose in all %d, written once (a static elephant)\n",
+                    kImportFrameCount);
     } else {
         std::printf("frames: %zu poses in order, repeated to fill %d", seriesFiles,
                     kImportFrameCount);
