@@ -43,6 +43,10 @@ int DepthAfter(uint32_t code, uint32_t before) {
 
 }  // namespace
 
+int HouseLodNodePoints(int64_t pointCount) {
+    return static_cast<int>(std::min<int64_t>(4096, std::max<int64_t>(256, pointCount / 256)));
+}
+
 void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod* lod) {
     *lod = HouseLod();
     const size_t n = static_cast<size_t>(std::max(0, pointCount));
@@ -79,7 +83,9 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
         std::sort(cells.begin(), cells.end());
         const size_t occupied =
             static_cast<size_t>(std::unique(cells.begin(), cells.end()) - cells.begin());
-        if (static_cast<double>(n) / static_cast<double>(occupied) < HouseLodNodePoints) break;
+        if (static_cast<double>(n) / static_cast<double>(occupied) <
+            HouseLodNodePoints(static_cast<int64_t>(n)))
+            break;
         size = finer;
     }
     int dims[3];

@@ -32,9 +32,10 @@ struct HouseLod {
     float largestSpacing = 0.0f;  // of the nodes
 };
 
-// Points per node the build aims at: enough that a node's draw is worth its run, few enough
-// that the nodes follow the camera's distance closely.
-constexpr int HouseLodNodePoints = 4096;
+// Points per node the build aims at, for a house of pointCount points: enough that a node's
+// draw is worth its run (up to 4096), few enough that a house has a few hundred nodes at least
+// (256 and more), so that the nodes follow the camera's distance closely.
+int HouseLodNodePoints(int64_t pointCount);
 
 // The hierarchy of pointCount finite points (x, y, z each in positions).
 void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod* lod);

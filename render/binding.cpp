@@ -229,17 +229,64 @@ static float DisplaySplatBound(int obj) {
                     DisplaySplatCap());
 }
 
+// The house by its level of detail, its streams bound: the runs as points, then the runs whose
+// splats may not fit in a point (by their node's nearest depth, or grown at the reach) as
+// instanced quads, each run pointing the per-splat streams at its first splat (ES has no base
+// instance).
+static void DrawHouseLod(const HouseLodChoice& choice, float largestSide) {
+    BeginPointSplats();
+    BeginHouseLod(choice);
+    DrawHouseLodPoints(choice);
+    if (QuadsNeeded(largestSide)) {
+        const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
+        const float radius = HouseSplatScale * HHMaxSplatRadius;
+        float grownSide = 0.0f;
+        if (choice.reach > 0.0f) {
+            const float grown = HouseLodGrownRadius(HHLod, choice.reach, 2.0f * choice.reach);
+            grownSide = SplatSideAt(grown / 2.0f, projection, LayerHeight, choice.reach);
+        }
+        SetUniformInt("SplatQuads", 1);
+        glDisableVertexAttribArray(AttribNormal);
+        glDisableVertexAttribArray(AttribVertexId);
+        glVertexAttrib3fv(AttribNormal, HHNormal);
+        SetStreamDivisors(1);
+        glVertexAttribDivisor(AttribLodRank, 1);
+        for (size_t r = 0; r < choice.counts.size(); ++r) {
+            const float side = std::max(
+                SplatSideAt(radius, projection, LayerHeight, choice.runNearest[r]), grownSide);
+            if (!QuadsNeeded(std::min(side, DisplaySplatCap()))) continue;
+            const size_t first = static_cast<size_t>(choice.firsts[r]);
+            const struct {
+                GLuint buffer, location;
+                int components;
+            } streams[] = {{HHBuffers[0], AttribPosition, 3},
+                           {HHBuffers[1], AttribColor, 4},
+                           {HHBuffers[3], AttribSplatRadius, 1},
+                           {HHLodRankBuffer, AttribLodRank, 2}};
+            for (const auto& stream : streams) {
+                glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+                glVertexAttribPointer(
+                    stream.location, stream.components, GL_FLOAT, GL_FALSE, 0,
+                    reinterpret_cast<const void*>(sizeof(float) * stream.components * first));
+            }
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, choice.counts[r]);
+        }
+        SetStreamDivisors(0);
+        glVertexAttribDivisor(AttribLodRank, 0);
+        SetUniformInt("SplatQuads", 0);
+        BindHHAttributes();
+    }
+    EndHouseLod();
+}
+
 void DrawObject(int obj) {
     if (obj == QuadObject) {
         DrawScreenQuad();
     } else {
         BindModel(obj);
         const float bound = DisplaySplatBound(obj);
-        // The level of detail's runs go through an element buffer, which the quads cannot use:
-        // a view so close that some splat needs a quad draws the whole house instead.
-        if (obj == HHObject && HouseLodOn() && !QuadsNeeded(bound)) {
-            BeginPointSplats();
-            DrawHouseLodRuns(CurrentHouseLod());
+        if (obj == HHObject && HouseLodOn()) {
+            DrawHouseLod(CurrentHouseLod(), bound);
             return;
         }
         DrawSplatArray(ModelPointCount(obj), bound);

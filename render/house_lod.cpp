@@ -42,6 +42,7 @@ struct Visible {
     uint32_t node;
     float distance;  // the nearest distance of its points, as HouseLodGrowth measures it
     float nearest;   // the nearest eye distance of its grown box
+    float typical;   // the distance of its box's centre, as HouseLodGrowth measures it
 };
 
 // The nodes in the view volume with their boxes grown by margin(node's farthest eye depth).
@@ -73,16 +74,24 @@ void VisibleNodes(const HouseLod& lod, const glm::mat4& view, const glm::mat4& p
         if (outside) continue;
         const float anchor = BoxDistance(node.boxMin, node.boxMax, anchorMin, anchorMax);
         const float depth = std::max(nearest, 0.0f);
-        visible->push_back({static_cast<uint32_t>(i),
-                            std::min(depth, HouseLodAnchorGain * depth + anchor),
-                            -BoxMaximum(eyeZ, lo, hi)});
+        float centre[3];
+        for (int a = 0; a < 3; ++a) centre[a] = 0.5f * (node.boxMin[a] + node.boxMax[a]);
+        const float centreDepth = std::max(0.0f, -BoxMaximum(eyeZ, centre, centre));
+        const float centreAnchor = BoxDistance(centre, centre, anchorMin, anchorMax);
+        visible->push_back(
+            {static_cast<uint32_t>(i), std::min(depth, HouseLodAnchorGain * depth + anchor),
+             -BoxMaximum(eyeZ, lo, hi),
+             std::min(centreDepth, HouseLodAnchorGain * centreDepth + centreAnchor)});
     }
 }
 
+// The points the vertex stage keeps at a reach, about: each node's share at its centre. (The
+// runs hold more, up to the share at a node's nearest point, but the splats of the points
+// beyond their own share are dropped before they cost a fragment.)
 int64_t PointsAt(const HouseLod& lod, const std::vector<Visible>& visible, float reach) {
     int64_t sum = 0;
     for (const Visible& v : visible)
-        sum += KeptPoints(lod.nodes[v.node].count, Share(reach, v.distance));
+        sum += KeptPoints(lod.nodes[v.node].count, Share(reach, v.typical));
     return sum;
 }
 
@@ -134,12 +143,15 @@ void ChooseHouseLod(const HouseLod& lod, const glm::mat4& view, const glm::mat4&
         reach = ReachFor(lod, visible, budget);
     }
     choice->reach = reach;
+    choice->kept = reach > 0.0f ? PointsAt(lod, visible, reach) : 0;
     choice->firsts.clear();
     choice->counts.clear();
+    choice->runNearest.clear();
     choice->points = 0;
     choice->nearest = std::numeric_limits<float>::infinity();
     for (const Visible& v : visible) {
         choice->nearest = std::min(choice->nearest, v.nearest);
+        choice->runNearest.push_back(v.nearest);
         const HouseLodNode& node = lod.nodes[v.node];
         const int64_t kept = reach > 0.0f ? KeptPoints(node.count, Share(reach, v.distance))
                                           : static_cast<int64_t>(node.count);
@@ -147,6 +159,7 @@ void ChooseHouseLod(const HouseLod& lod, const glm::mat4& view, const glm::mat4&
         choice->counts.push_back(static_cast<GLsizei>(kept));
         choice->points += kept;
     }
+    if (!(reach > 0.0f)) choice->kept = choice->points;
 }
 
 void HouseLodAnchor(float anchorMin[3], float anchorMax[3]) {
@@ -235,7 +248,7 @@ const HouseLodChoice& CurrentHouseLod() {
     return Kept.choice;
 }
 
-void DrawHouseLodRuns(const HouseLodChoice& choice) {
+void BeginHouseLod(const HouseLodChoice& choice) {
     SetUniformFloat("LodReach", choice.reach);
     glUniform3fv(UniformLocation("LodAnchorMin"), 1, Kept.anchor);
     glUniform3fv(UniformLocation("LodAnchorMax"), 1, Kept.anchor + 3);
@@ -243,6 +256,15 @@ void DrawHouseLodRuns(const HouseLodChoice& choice) {
     glVertexAttribPointer(AttribLodRank, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glVertexAttribDivisor(AttribLodRank, 0);
     glEnableVertexAttribArray(AttribLodRank);
+}
+
+void EndHouseLod() {
+    glDisableVertexAttribArray(AttribLodRank);
+    glVertexAttrib2f(AttribLodRank, 0.0f, 0.0f);
+    SetUniformFloat("LodReach", 0.0f);
+}
+
+void DrawHouseLodPoints(const HouseLodChoice& choice) {
     const GLsizei runs = static_cast<GLsizei>(choice.counts.size());
     if (MultiDrawOffered) {
         glMultiDrawArrays(GL_POINTS, choice.firsts.data(), choice.counts.data(), runs);
@@ -250,7 +272,4 @@ void DrawHouseLodRuns(const HouseLodChoice& choice) {
         for (GLsizei r = 0; r < runs; ++r)
             glDrawArrays(GL_POINTS, choice.firsts[r], choice.counts[r]);
     }
-    glDisableVertexAttribArray(AttribLodRank);
-    glVertexAttrib2f(AttribLodRank, 0.0f, 0.0f);
-    SetUniformFloat("LodReach", 0.0f);
 }

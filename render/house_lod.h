@@ -23,17 +23,22 @@ struct HouseLodChoice {
     std::vector<GLint> firsts;
     std::vector<GLsizei> counts;
     int64_t points = 0;  // in the runs
+    // Of those, about how many the vertex stage keeps (each node's share at its centre): what
+    // the budget bounds.
+    int64_t kept = 0;
     // The smallest eye distance of the nodes drawn (their boxes grown by their splats' reach):
-    // what the splat bound needs, infinite when none is drawn.
+    // what the splat bound needs, infinite when none is drawn; and of each run's node.
     float nearest = 0.0f;
+    std::vector<float> runNearest;
 };
 
-// A kept point's splat reaches this many times the spacing of the points kept where its own
-// radius falls short (LOD_COVER of shaders/common/vertex.glsl).
+// A kept point's splat grows from at most this many times its node's spacing, by the share's
+// inverse square root (LOD_COVER of shaders/common/vertex.glsl).
 constexpr float HouseLodCover = 1.5f;
 
-// The largest world radius a splat can grow to at distance distance under reach reach: 0 within
-// the reach (the splats keep their radius). Its side in pixels is the same at every distance.
+// A bound of the world radius a splat can grow to at distance distance under reach reach: 0
+// within the reach (the splats keep their radius). Its side in pixels is the same at every
+// distance.
 float HouseLodGrownRadius(const HouseLod& lod, float reach, float distance);
 
 // Near the elephant's anchor box a point counts as this share of its eye distance plus its
@@ -45,8 +50,8 @@ constexpr float HouseLodNoAnchor = 1e30f;
 
 // The runs for the view volume of projection * view (a target width pixels wide), with the
 // elephant's anchor box [anchorMin, anchorMax] (world units) and the
-// splats' largest world radius splatRadius: the largest reach whose runs hold at most budget
-// points (whole nodes in view when they all fit).
+// splats' largest world radius splatRadius: the largest reach at which about budget points are
+// kept (whole nodes in view when they all fit).
 void ChooseHouseLod(const HouseLod& lod, const glm::mat4& view, const glm::mat4& projection,
                     int width, const float anchorMin[3], const float anchorMax[3],
                     float splatRadius, int64_t budget, HouseLodChoice* choice);
@@ -66,7 +71,10 @@ bool HouseLodAnchorMoved();
 // when one of them (or the house) changed, so the house's passes of one frame draw alike.
 const HouseLodChoice& CurrentHouseLod();
 
-// Points only, of the choice's runs, with the house's streams bound and
-// a display program current: the rank stream, "LodReach" and "LodAnchorMin/Max" set for it,
-// and afterwards "LodRank" a constant 0 and "LodReach" 0 again, so other draws keep every point.
-void DrawHouseLodRuns(const HouseLodChoice& choice);
+// The level of detail's inputs for a draw of the choice, with the house's streams bound and a
+// display program current: the rank stream, "LodReach" and "LodAnchorMin/Max". EndHouseLod
+// makes "LodRank" a constant 0 and "LodReach" 0 again, so that other draws keep every point.
+void BeginHouseLod(const HouseLodChoice& choice);
+void EndHouseLod();
+// The choice's runs as points, between BeginHouseLod and EndHouseLod.
+void DrawHouseLodPoints(const HouseLodChoice& choice);

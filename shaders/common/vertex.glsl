@@ -103,9 +103,9 @@ vec4 ProjectDisplaySplat(float scale, mat4 modelView, out float radius) {
 // within LodReach of the eye every point is drawn (near the elephant's anchor box, the eye's
 // distance counts LOD_ANCHOR_GAIN times, plus the distance to the box); beyond, a
 // point is kept when its rank in its node lies within the share (LodReach / distance)^2, and
-// its splat reaches LOD_COVER times the spacing of the points kept (the node's spacing over
-// the share's square root) where its own radius falls short, so the fewer splats still close
-// the surface. The host draws each node's first points up to its nearest distance's share, and
+// its splat grows with the spacing of the points kept (the node's spacing over the share's
+// square root), from LOD_COVER times the node's spacing where its own radius is larger, so the
+// fewer splats cover the surface as the whole cloud's do: closed where those close it. The host draws each node's first points up to its nearest distance's share, and
 // the ranks spread those over the node. LodReach 0 keeps every point as it is (every other
 // draw).
 const float LOD_COVER = 1.5;
@@ -126,7 +126,7 @@ float HouseLodGrowth(vec4 eye, float radius) {
     if (distance <= LodReach) return 1.0;
     float near = LodReach / distance;
     if (LodRank.x > near * near) return 0.0;
-    return max(1.0, LOD_COVER * LodRank.y / (near * radius));
+    return max(1.0, min(1.0, LOD_COVER * LodRank.y / radius) / near);
 }
 
 // ProjectDisplaySplat of a house point at the house's splat scale, grown or left out by the

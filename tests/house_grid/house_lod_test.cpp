@@ -84,7 +84,7 @@ TEST(HouseLod, EveryPrefixOfANodeIsSpreadOverItsSurface) {
     BuildHouseLod(p, Count(p), &lod);
     int checked = 0;
     for (const HouseLodNode& node : lod.nodes) {
-        if (node.count < 4096 || checked == 3) continue;
+        if (node.count < 1024 || checked == 3) continue;
         ++checked;
         const uint32_t k = node.count / 64;
         // A lattice of k points over the node is 8 spacings wide; a cut inside an octree level
@@ -159,8 +159,9 @@ TEST(HouseLod, ASmallBudgetIsFilledAndSpentNearTheEyeFirst) {
         HouseLodChoice c;
         ChooseHouseLod(lod, v.view, v.projection, 1024, NoAnchor, NoAnchor, 0.01f, budget, &c);
         EXPECT_GT(c.reach, 0.0f);
-        EXPECT_LE(c.points, budget);
-        EXPECT_GT(c.points, budget * 9 / 10) << "the budget is used";
+        EXPECT_LE(c.kept, budget);
+        EXPECT_GT(c.kept, budget * 9 / 10) << "the budget is used";
+        EXPECT_LT(c.points, 2 * budget) << "the runs hold little more than is kept";
         const float near = ShareAt(lod, c, 20.0f, 1.0f);
         const float mid = ShareAt(lod, c, 20.0f, 10.0f);
         const float far = ShareAt(lod, c, 20.0f, 28.0f);
@@ -181,7 +182,7 @@ TEST(HouseLod, NodesNearTheElephantGetMoreOfTheirPoints) {
     HouseLodChoice with, without;
     ChooseHouseLod(lod, v.view, v.projection, 1024, lo, hi, 0.01f, 40000, &with);
     ChooseHouseLod(lod, v.view, v.projection, 1024, NoAnchor, NoAnchor, 0.01f, 40000, &without);
-    EXPECT_LE(with.points, 40000);
+    EXPECT_LE(with.kept, 40000);
     EXPECT_GT(ShareAt(lod, with, 30.0f, 20.0f), 1.5f * ShareAt(lod, with, 10.0f, 20.0f));
     EXPECT_NEAR(ShareAt(lod, without, 30.0f, 20.0f), ShareAt(lod, without, 10.0f, 20.0f), 0.01f);
 }
