@@ -78,8 +78,20 @@ static void Reorder(std::vector<T>& values, size_t perPoint, const std::vector<u
     values.swap(sorted);
 }
 
+// The house's stages are named on standard error when it is over the budget: such a load
+// takes seconds, and a user should see that it goes on.
+static double HHLoadStart = 0.0;
+
+static bool BigHouse() {
+    return HHPointCount > HousePointBudget;
+}
+
 void PrepareHH() {
+    HHLoadStart = LoadClockSeconds();
     LoadHH();
+    if (BigHouse()) {
+        ReportLoadStage(HHModelFile(), std::to_string(HHPointCount) + " points read", HHLoadStart);
+    }
     const size_t n = static_cast<size_t>(HHPointCount);
     HHNormals.resize(3 * n);
     for (size_t i = 0; i < 3 * n; ++i) HHNormals[i] = HHNormal[i % 3];
@@ -97,6 +109,9 @@ void PrepareHH() {
         Reorder(HHColors, 4, HHLod.order);
         Reorder(HHSplatRadii, 1, HHLod.order);
         std::vector<uint32_t>().swap(HHLod.order);
+        ReportLoadStage(HHModelFile(),
+                        "level of detail of " + std::to_string(HHLod.nodes.size()) + " nodes",
+                        HHLoadStart);
     }
     HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
     const float hundredth = (HHBoundsMax[0] - HHBoundsMin[0]) / 100;
@@ -124,6 +139,7 @@ void UploadHH() {
     glBindVertexArray(0);
     UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
     UploadHHLod();
+    if (BigHouse()) ReportLoadStage(HHModelFile(), "grid and buffers uploaded", HHLoadStart);
 }
 
 void UploadHHLod() {

@@ -60,9 +60,9 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
             hi[a] = std::max(hi[a], positions[3 * i + a]);
         }
     }
-    // Cubic nodes, the finest of sides widest / 2^k (at most 64 a side) whose occupied nodes
-    // hold HouseLodNodePoints points on average: a scan's surfaces fill a share of the box
-    // that its shape decides, so the occupancy is counted, on a sample of the points.
+    // Cubic nodes of side widest / 2^k (at most 64 a side) whose occupied nodes hold about
+    // HouseLodNodePoints points on average: a scan's surfaces fill a share of the box that its
+    // shape decides, so the occupancy is counted, on a sample of the points.
     double widest = 0.0;
     for (int a = 0; a < 3; ++a) widest = std::max(widest, static_cast<double>(hi[a] - lo[a]));
     widest = std::max(widest, 1e-6);
@@ -83,7 +83,9 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
         std::sort(cells.begin(), cells.end());
         const size_t occupied =
             static_cast<size_t>(std::unique(cells.begin(), cells.end()) - cells.begin());
-        if (static_cast<double>(n) / static_cast<double>(occupied) <
+        // Halving the side divides a surface's points per node by about four: the finest side
+        // whose nodes hold at least half the aim comes nearest to it.
+        if (2.0 * static_cast<double>(n) / static_cast<double>(occupied) <
             HouseLodNodePoints(static_cast<int64_t>(n)))
             break;
         size = finer;
