@@ -54,6 +54,9 @@ int Fail(const std::string& error) {
 
 }  // namespace
 
+// Inputs of this many points or vertices and more are big: the import names its stages.
+constexpr size_t kBigInput = 1000000;
+
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::string meshPath, framesSpec, cloudPath, outDir = "models";
@@ -112,8 +115,20 @@ int main(int argc, char** argv) {
     for (size_t s = 0; s < names.size(); ++s)
         if (!ReadMeshFile(names[s], &series[s], &error)) return Fail(error);
 
+    // Big inputs take seconds per stage: each is named on standard error as it ends.
+    bool big = false;
+    auto stage = [&](const char* what) {
+        if (!big) return;
+        const double at =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "import_models: %s (%.1f s)\n", what, at);
+    };
+    for (const ImportedMesh& m : series) big = big || m.positions.size() >= 3 * kBigInput;
+    stage("mesh read");
     ImportedCloud cloud;
     if (!ReadCloudFile(cloudPath, &cloud, &error)) return Fail(error);
+    big = big || PointCount(cloud) >= kBigInput;
+    stage("cloud read");
 
     ImportedElephant elephant;
     MeshReport mesh;
@@ -173,6 +188,7 @@ int main(int argc, char** argv) {
                     place.moved.y);
     std::printf("\n");
 
+    stage("elephant built, cloud placed");
     const std::vector<float> world = PlacedPoints(cloud, place);
     const RefAnswer answer = StartPoseAnswer(world, elephant.positions[0], elephant.faces);
     if (!answer.collide) {
@@ -189,6 +205,7 @@ int main(int argc, char** argv) {
     if (!place.startFree)
         std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
 
+    stage("start pose checked");
     size_t bytes = 0;
     int stale = 0;
     if (!WriteImportedSet(outDir, elephant, world, cloud.colors, &bytes, &error, &stale))
@@ -198,9 +215,16 @@ int main(int argc, char** argv) {
                     stale == 1 ? "y" : "ies", outDir.c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf(
-        "wrote %s: HangHausPolished.ply and elephant/elephant-01 ... %d.ply, %.1f MB, in "
-        "%.1f s\n",
-        outDir.c_str(), kImportFrameCount, bytes / 1e6, seconds);
+    if (elephant.positions.size() == 1) {
+        std::printf(
+            "wrote %s: HangHausPolished.ply and elephant/elephant-01.ply (a static elephant), "
+            "%.1f MB, in %.1f s\n",
+            outDir.c_str(), bytes / 1e6, seconds);
+    } else {
+        std::printf(
+            "wrote %s: HangHausPolished.ply and elephant/elephant-01 ... %d.ply, %.1f MB, in "
+            "%.1f s\n",
+            outDir.c_str(), kImportFrameCount, bytes / 1e6, seconds);
+    }
     return 0;
 }
