@@ -54,7 +54,7 @@ int Fail(const std::string& error) {
 
 }  // namespace
 
-// Inputs of this many points or vertices and more are big: the import names its stages.
+// Inputs of this many points or triangles and more are big: the import names its stages.
 constexpr size_t kBigInput = 1000000;
 
 int main(int argc, char** argv) {
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "import_models: %s (%.1f s)\n", what, at);
     };
-    for (const ImportedMesh& m : series) big = big || m.positions.size() >= 3 * kBigInput;
+    for (const ImportedMesh& m : series) big = big || m.triangles.size() >= 3 * kBigInput;
     stage("mesh read");
     ImportedCloud cloud;
     if (!ReadCloudFile(cloudPath, &cloud, &error)) return Fail(error);
