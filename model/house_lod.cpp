@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -122,70 +123,85 @@ void BuildHouseLod(const std::vector<float>& positions, int pointCount, HouseLod
         uint32_t morton;
         uint32_t index;
     };
-    std::vector<Key> keys;
-    std::vector<uint64_t> byDepth;
-    for (size_t c = 0; c < cells; ++c) {
-        const uint32_t first = start[c];
-        const uint32_t count = start[c + 1] - first;
-        if (count == 0) continue;
-        HouseLodNode node;
-        node.first = first;
-        node.count = count;
-        uint32_t* points = &lod->order[first];
-        for (int a = 0; a < 3; ++a) node.boxMin[a] = node.boxMax[a] = positions[3 * points[0] + a];
-        for (uint32_t k = 1; k < count; ++k) {
-            for (int a = 0; a < 3; ++a) {
-                node.boxMin[a] = std::min(node.boxMin[a], positions[3 * points[k] + a]);
-                node.boxMax[a] = std::max(node.boxMax[a], positions[3 * points[k] + a]);
+    // The nodes are independent and write their own places only: cells are shared out among a
+    // few threads in interleaved turns.
+    std::vector<HouseLodNode> byCell(cells);
+    auto orderCells = [&](size_t from, size_t stride) {
+        std::vector<Key> keys;
+        std::vector<uint64_t> byDepth;
+        for (size_t c = from; c < cells; c += stride) {
+            const uint32_t first = start[c];
+            const uint32_t count = start[c + 1] - first;
+            if (count == 0) continue;
+            HouseLodNode& node = byCell[c];
+            node.first = first;
+            node.count = count;
+            uint32_t* points = &lod->order[first];
+            for (int a = 0; a < 3; ++a)
+                node.boxMin[a] = node.boxMax[a] = positions[3 * points[0] + a];
+            for (uint32_t k = 1; k < count; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    node.boxMin[a] = std::min(node.boxMin[a], positions[3 * points[k] + a]);
+                    node.boxMax[a] = std::max(node.boxMax[a], positions[3 * points[k] + a]);
+                }
+            }
+            float side = 0.0f;
+            for (int a = 0; a < 3; ++a) side = std::max(side, node.boxMax[a] - node.boxMin[a]);
+            const float scale = side > 0.0f ? 1023.999f / side : 0.0f;
+            keys.resize(count);
+            for (uint32_t k = 0; k < count; ++k) {
+                const float* p = &positions[3 * points[k]];
+                uint32_t code = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const uint32_t q = static_cast<uint32_t>((p[a] - node.boxMin[a]) * scale);
+                    code |= Spread(std::min(q, 1023U)) << a;
+                }
+                keys[k] = {code, points[k]};
+            }
+            std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+                return x.morton != y.morton ? x.morton < y.morton : x.index < y.index;
+            });
+            byDepth.resize(count);
+            for (uint32_t k = 0; k < count; ++k) {
+                const int depth = k == 0 ? 0 : DepthAfter(keys[k].morton, keys[k - 1].morton);
+                byDepth[k] = (static_cast<uint64_t>(depth) << 32) | Scramble(keys[k].index);
+            }
+            // Sorting (depth, scramble) pairs of the Morton-ordered keys: the index rides along in
+            // a parallel permutation.
+            std::vector<uint32_t> perm(count);
+            std::iota(perm.begin(), perm.end(), 0U);
+            std::sort(perm.begin(), perm.end(), [&](uint32_t x, uint32_t y) {
+                return byDepth[x] != byDepth[y] ? byDepth[x] < byDepth[y]
+                                                : keys[x].index < keys[y].index;
+            });
+            // The cells of the deepest level where they hold about 64 points each (8 spacings
+            // wide, well over a scan's noise across its surfaces) cover the node's surfaces: their
+            // area over the point count is each point's share.
+            uint32_t occupied[MortonLevels + 2] = {};
+            for (uint32_t k = 0; k < count; ++k) ++occupied[byDepth[k] >> 32];
+            for (int d = 1; d <= MortonLevels + 1; ++d) occupied[d] += occupied[d - 1];
+            int level = 0;
+            while (level < MortonLevels && 64 * occupied[level + 1] <= count) ++level;
+            const double cell = std::ldexp(static_cast<double>(side), -level);
+            node.spacing = static_cast<float>(
+                std::sqrt(occupied[level] * cell * cell / static_cast<double>(count)));
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint32_t index = keys[perm[k]].index;
+                points[k] = index;
+                lod->rank[2 * (first + k)] = static_cast<float>(k) / static_cast<float>(count);
+                lod->rank[2 * (first + k) + 1] = node.spacing;
             }
         }
-        float side = 0.0f;
-        for (int a = 0; a < 3; ++a) side = std::max(side, node.boxMax[a] - node.boxMin[a]);
-        const float scale = side > 0.0f ? 1023.999f / side : 0.0f;
-        keys.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const float* p = &positions[3 * points[k]];
-            uint32_t code = 0;
-            for (int a = 0; a < 3; ++a) {
-                const uint32_t q = static_cast<uint32_t>((p[a] - node.boxMin[a]) * scale);
-                code |= Spread(std::min(q, 1023U)) << a;
-            }
-            keys[k] = {code, points[k]};
-        }
-        std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
-            return x.morton != y.morton ? x.morton < y.morton : x.index < y.index;
-        });
-        byDepth.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const int depth = k == 0 ? 0 : DepthAfter(keys[k].morton, keys[k - 1].morton);
-            byDepth[k] = (static_cast<uint64_t>(depth) << 32) | Scramble(keys[k].index);
-        }
-        // Sorting (depth, scramble) pairs of the Morton-ordered keys: the index rides along in
-        // a parallel permutation.
-        std::vector<uint32_t> perm(count);
-        std::iota(perm.begin(), perm.end(), 0U);
-        std::sort(perm.begin(), perm.end(), [&](uint32_t x, uint32_t y) {
-            return byDepth[x] != byDepth[y] ? byDepth[x] < byDepth[y]
-                                            : keys[x].index < keys[y].index;
-        });
-        // The cells of the deepest level where they hold about 64 points each (8 spacings
-        // wide, well over a scan's noise across its surfaces) cover the node's surfaces: their
-        // area over the point count is each point's share.
-        uint32_t occupied[MortonLevels + 2] = {};
-        for (uint32_t k = 0; k < count; ++k) ++occupied[byDepth[k] >> 32];
-        for (int d = 1; d <= MortonLevels + 1; ++d) occupied[d] += occupied[d - 1];
-        int level = 0;
-        while (level < MortonLevels && 64 * occupied[level + 1] <= count) ++level;
-        const double cell = std::ldexp(static_cast<double>(side), -level);
-        node.spacing = static_cast<float>(
-            std::sqrt(occupied[level] * cell * cell / static_cast<double>(count)));
-        lod->largestSpacing = std::max(lod->largestSpacing, node.spacing);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint32_t index = keys[perm[k]].index;
-            points[k] = index;
-            lod->rank[2 * (first + k)] = static_cast<float>(k) / static_cast<float>(count);
-            lod->rank[2 * (first + k) + 1] = node.spacing;
-        }
+    };
+    const size_t threads = std::max<size_t>(
+        1, std::min<size_t>({4, std::thread::hardware_concurrency(), n / 100000 + 1}));
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(orderCells, t, threads);
+    orderCells(0, threads);
+    for (std::thread& helper : helpers) helper.join();
+    for (const HouseLodNode& node : byCell) {
+        if (node.count == 0) continue;
         lod->nodes.push_back(node);
+        lod->largestSpacing = std::max(lod->largestSpacing, node.spacing);
     }
 }
