@@ -75,7 +75,10 @@ VolumeJobs& CurrentJobs() {
     if (!volumes.jobs) {
         auto jobs = std::make_shared<VolumeJobs>();
         jobs->positions = ElephFramePositions;
-        jobs->positions.resize(48);
+        // A static elephant keeps frame 1 alone, which stands for every frame.
+        jobs->positions.resize(48, ElephStatic && !ElephFramePositions.empty()
+                                       ? ElephFramePositions[0]
+                                       : std::vector<float>());
         jobs->faces = ElephFaces;
         // Far enough around the mesh for every house point the tests measure (the collision
         // margin in model units at the start scale is well below a tenth of the mesh).
@@ -96,7 +99,8 @@ VolumeJobs& CurrentJobs() {
 bool ElephVolume(int frame, ElephVolumeView* view) {
     if (frame < 1 || frame > 48) return false;
     VolumeTextures& volumes = Volumes();
-    const int index = frame - 1;
+    // A static elephant's frames are all frame 1: one volume serves them.
+    const int index = ElephStatic ? 0 : frame - 1;
     if (!volumes.uploaded[index]) {
         VolumeJobs& jobs = CurrentJobs();
         BuildIfUnclaimed(jobs, index);

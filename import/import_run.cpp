@@ -1,13 +1,12 @@
 #include "import/import_run.h"
 
-#include "cloud/point_shading.h"
-#include "cloud/point_spacing.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "cloud/point_shading.h"
+#include "cloud/point_spacing.h"
 #include "import/cloud_read.h"
 #include "import/frame_list.h"
 #include "import/mesh_read.h"
@@ -33,6 +32,9 @@ const char kImportOptionsUsage[] =
     "  --mesh-scale S   with --units: cloud units per mesh unit (default 1)\n";
 
 namespace {
+
+// Inputs of this many points or triangles and more are big: the import names its stages.
+constexpr size_t kBigInput = 1000000;
 
 bool ParseNumber(const char* text, double* out) {
     char* end = nullptr;
@@ -135,7 +137,8 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
         mesh->boundsMin[1], mesh->boundsMin[2], mesh->boundsMax[0], mesh->boundsMax[1],
         mesh->boundsMax[2]);
     if (seriesFiles == 0) {
-        std::printf("frames: the one pose in all %d\n", kImportFrameCount);
+        std::printf("frames: the one pose in all %d, written once (a static elephant)\n",
+                    kImportFrameCount);
     } else {
         std::printf("frames: %zu poses in order, repeated to fill %d", seriesFiles,
                     kImportFrameCount);
@@ -148,8 +151,7 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
 // originHeight: the file coordinate along the up axis of the cloud's stored zero (survey files
 // are stored relative to a point of their own), so that heights are reported as the file has them.
 void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t farPoints,
-                    const CloudOptions& options, const CloudPlacement& place,
-                    double originHeight) {
+                    const CloudOptions& options, const CloudPlacement& place, double originHeight) {
     std::printf("cloud %s: %zu points", path.c_str(), PointCount(cloud));
     if (cloud.nonFinite)
         std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
@@ -217,12 +219,25 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     MeshOptions meshOptions = request.mesh;
     if (request.units && !hasCloud) meshOptions.scale = request.meshScale / poseScale;
 
+    // Big inputs take seconds per stage: each is named on standard error as it ends.
+    const auto started = std::chrono::steady_clock::now();
+    bool big = false;
+    auto stage = [&](const char* what) {
+        if (!big) return;
+        const double at =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "import: %s (%.1f s)\n", what, at);
+    };
     ImportedModels result;
     MeshReport mesh;
     if (hasMesh && !ImportMesh(request, meshOptions, &result.elephant, &mesh, error)) return false;
     result.hasElephant = hasMesh;
+    big = hasMesh && result.elephant.faces.size() >= 3 * kBigInput;
+    stage("mesh read and built");
     ImportedCloud cloud;
     if (hasCloud && !ReadCloudFile(request.cloudPath, request.read, &cloud, error)) return false;
+    big = big || PointCount(cloud) >= kBigInput;
+    stage("cloud read");
 
     if (hasCloud) {
         const size_t farPoints = LeaveOutFarPoints(&cloud);
@@ -241,16 +256,19 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
         CloudPlacement place;
         if (!PlaceCloud(cloud, cloudOptions, start, &place, error)) return false;
         PrintPlacement(request.cloudPath, cloud, farPoints, cloudOptions, place, originHeight);
+        stage("cloud placed");
         result.housePoints = PlacedPoints(cloud, place);
         result.radii = SplatRadii(result.housePoints, request.splatRadiusCap);
         result.colors = std::move(cloud.colors);
         if (result.colors.empty()) {
             ShadeSource source;
             result.colors = ShadeCloud(result.housePoints, cloud.intensity, &source);
-            std::printf("colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
-                        source == ShadeSource::kIntensity ? "intensity" : "height");
+            std::printf(
+                "colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
+                source == ShadeSource::kIntensity ? "intensity" : "height");
         }
         result.hasHouse = true;
+        stage("splat radii and colours");
     } else if (request.units) {
         result.unitScale = 1;
     }

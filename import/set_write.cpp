@@ -188,7 +188,9 @@ bool WriteAll(const fs::path& temp, const ImportedElephant& elephant,
         return false;
     }
     std::vector<std::string> poseBytes(elephant.positions.size());
-    for (int f = 0; f < kImportFrameCount; ++f) {
+    // A mesh of one pose is written once: the loader takes a set without frame 2 as static.
+    const int written = elephant.positions.size() == 1 ? 1 : kImportFrameCount;
+    for (int f = 0; f < written; ++f) {
         const int pose = elephant.frameSource[f];
         if (poseBytes[pose].empty())
             poseBytes[pose] =
@@ -251,6 +253,8 @@ bool MoveIntoPlace(const fs::path& root, const fs::path& temp, std::string* erro
                 if (ec) break;
                 setAside.push_back(file);
             }
+            // A static set has no later frames: an older set's are only set aside.
+            if (!fs::exists(fs::symlink_status(temp / file, ec))) continue;
             fs::rename(temp / file, root / file, ec);
             if (ec) break;
             moved.push_back(file);

@@ -1,6 +1,7 @@
 // Writes an imported model set in the program's layout: DIR/HangHausPolished.ply and
-// DIR/elephant/elephant-01.ply ... elephant-48.ply, binary little-endian with the properties
-// the loaders read.
+// DIR/elephant/elephant-01.ply ... elephant-48.ply (elephant-01.ply alone for a mesh of one
+// pose, which the loader takes as static), binary little-endian with the properties the
+// loaders read.
 //
 // Of DIR the tool owns only those 49 files and its temporary directories DIR/.import-XXXXXX;
 // everything else there is left as it is. An existing one of the 49 is replaced only when it

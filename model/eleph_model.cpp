@@ -1,6 +1,8 @@
 #include <GL/glew.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -106,6 +108,11 @@ static bool TakeGivenFrame(int frame) {
     return true;
 }
 
+bool IsStaticElephSet(const std::string& secondFramePath) {
+    struct stat info;
+    return stat(secondFramePath.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 bool LoadElephFirstFrame() {
     if (GivenModelData.elephPositions.size() == 48) {
         ElephFaces = std::move(GivenModelData.elephFaces);
@@ -174,7 +181,7 @@ static void KeepFrameBounds(int frame) {
 
 static void UploadFramePair(int frame) {
     KeepFrameBounds(frame);
-    ElephFramePositions.resize(48);
+    ElephFramePositions.resize(ElephStatic ? 1 : 48);
     ElephFramePositions[frame - 1] = ElephPositions;
     const GLsizeiptr bytes = 12 * static_cast<GLsizeiptr>(ElephVertexCount);
     glBindBuffer(GL_ARRAY_BUFFER, ElephFrameBuffers[frame - 1][0]);
@@ -202,9 +209,26 @@ void CreateElephBuffers() {
     ElephRadiusBuffer = names[96];
     ElephElementBuffer = names[97];
     glBindVertexArray(ElephVao);
+    // Frames given in memory are all 48 of them, whatever files lie in the model directory.
+    const bool given = GivenModelData.elephPositions.size() == 48;
     LoadElephFirstFrame();
+    // A set with frame 1 alone is a mesh that does not move: every frame is frame 1, stored
+    // and uploaded once (a missing later frame of an animation is refused as before).
+    ElephStatic = !given && ElephVertexCount > 0 && IsStaticElephSet(ElephFramePath(2));
     UploadFramePair(1);
-    for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
+    if (ElephStatic) {
+        glDeleteBuffers(94, names + 2);
+        for (int f = 2; f <= 48; ++f) {
+            ElephFrameBuffers[f - 1][0] = ElephFrameBuffers[0][0];
+            ElephFrameBuffers[f - 1][1] = ElephFrameBuffers[0][1];
+            std::copy(ElephFrameBoundsMin[0], ElephFrameBoundsMin[0] + 3,
+                      ElephFrameBoundsMin[f - 1]);
+            std::copy(ElephFrameBoundsMax[0], ElephFrameBoundsMax[0] + 3,
+                      ElephFrameBoundsMax[f - 1]);
+        }
+    } else {
+        for (int f = 2; f <= 48; ++f) UploadElephFrame(f);
+    }
     constexpr float radius = 0.05f;  // every vertex's "SplatRad"
     ElephRadii.assign(static_cast<size_t>(ElephVertexCount), radius);
     ElephMaxSplatRadius = ElephVertexCount > 0 ? radius : 0.0f;

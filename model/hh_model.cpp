@@ -110,8 +110,32 @@ bool LoadHH() {
     return true;
 }
 
+// Puts every per-point array of the house in HHLod's order.
+template <typename T>
+static void Reorder(std::vector<T>& values, size_t perPoint, const std::vector<uint32_t>& order) {
+    if (values.size() != perPoint * order.size()) return;
+    std::vector<T> sorted(values.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const T* from = &values[perPoint * order[k]];
+        std::copy(from, from + perPoint, &sorted[perPoint * k]);
+    }
+    values.swap(sorted);
+}
+
+// The house's stages are named on standard error when it is over the budget: such a load
+// takes seconds, and a user should see that it goes on.
+static double HHLoadStart = 0.0;
+
+static bool BigHouse() {
+    return HHPointCount > HousePointBudget;
+}
+
 void PrepareHH() {
+    HHLoadStart = LoadClockSeconds();
     LoadHH();
+    if (BigHouse()) {
+        ReportLoadStage(HHModelFile(), std::to_string(HHPointCount) + " points read", HHLoadStart);
+    }
     const size_t n = static_cast<size_t>(HHPointCount);
     HHNormals.resize(3 * n);
     for (size_t i = 0; i < 3 * n; ++i) HHNormals[i] = HHNormal[i % 3];
@@ -121,6 +145,19 @@ void PrepareHH() {
     HHVertexIds.resize(n);
     for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);
+    // A house over the budget is drawn by its level of detail, whose nodes are runs of the
+    // streams: they take its order (the points are a set to every other reader).
+    HHLod = HouseLod();
+    if (HHPointCount > HousePointBudget) {
+        BuildHouseLod(HHPositions, HHPointCount, &HHLod);
+        Reorder(HHPositions, 3, HHLod.order);
+        Reorder(HHColors, 4, HHLod.order);
+        Reorder(HHSplatRadii, 1, HHLod.order);
+        std::vector<uint32_t>().swap(HHLod.order);
+        ReportLoadStage(HHModelFile(),
+                        "level of detail of " + std::to_string(HHLod.nodes.size()) + " nodes",
+                        HHLoadStart);
+    }
     HouseBounds(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter);
     // Measured on what the start view frames: a large cloud at its own scale steps as the
     // default house does, in proportion to the elephant.
@@ -150,6 +187,22 @@ void UploadHH() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
+    UploadHHLod();
+    if (BigHouse()) ReportLoadStage(HHModelFile(), "grid and buffers uploaded", HHLoadStart);
+}
+
+void UploadHHLod() {
+    if (HHLod.nodes.empty()) {
+        glDeleteBuffers(1, &HHLodRankBuffer);
+        HHLodRankBuffer = 0;
+        return;
+    }
+    if (HHLodRankBuffer == 0) glGenBuffers(1, &HHLodRankBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, HHLodRankBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHLod.rank.size()), HHLod.rank.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<float>().swap(HHLod.rank);  // the GPU holds it; the draws need only the nodes
 }
 
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {

@@ -9,3 +9,9 @@
 void PrintLoadMessage(const char* message);
 // "path: reason" on standard error.
 void ReportLoadProblem(const std::string& path, const std::string& reason);
+
+// Seconds on a steady clock, for the stage lines below.
+double LoadClockSeconds();
+// "path: what (N.N s since since)" on standard error: a big house's load says how far it got
+// at each of its stages, which take seconds each at tens of millions of points.
+void ReportLoadStage(const std::string& path, const std::string& what, double since);

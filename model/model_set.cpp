@@ -15,7 +15,7 @@ static std::shared_ptr<const T> Borrow(const T& value) {
 
 ModelSet ProgramModelSet() {
     return ModelSet{Borrow(HHPositions), Borrow(HHGrid), Borrow(ElephFramePositions),
-                    Borrow(ElephFaces)};
+                    Borrow(ElephFaces), ElephStatic};
 }
 
 static std::shared_ptr<const HouseGrid> GridOf(const std::vector<float>& points,
@@ -60,10 +60,12 @@ bool LoadModelSet(const std::string& houseFile, const std::vector<std::string>& 
     std::vector<int32_t> faces;
     if (!ReadElephFirstFrame(frameFiles[0], &positions, &normals, &faces)) return false;
     std::vector<std::vector<float>> frames{positions};
-    for (size_t f = 1; f < frameFiles.size(); ++f) {
+    const bool still = frameFiles.size() > 1 && IsStaticElephSet(frameFiles[1]);
+    for (size_t f = 1; f < frameFiles.size() && !still; ++f) {
         ReadElephFrame(frameFiles[f], &positions, &normals);
         frames.push_back(positions);
     }
     *set = MakeModelSet(std::move(house), std::move(frames), std::move(faces), std::move(radii));
+    set->elephStatic = still;
     return true;
 }

@@ -15,9 +15,12 @@
 struct ModelSet {
     std::shared_ptr<const std::vector<float>> housePoints;  // x, y, z, y up, all finite
     std::shared_ptr<const HouseGrid> houseGrid;             // of housePoints with their radii
-    // Frame f at f - 1, each with frame 1's vertex count (x, y, z in model space).
+    // Frame f at f - 1, each with frame 1's vertex count (x, y, z in model space); frame 1
+    // alone for a static elephant.
     std::shared_ptr<const std::vector<std::vector<float>>> elephFrames;
     std::shared_ptr<const std::vector<int32_t>> elephFaces;  // three vertex indices per face
+    // elephFrames holds frame 1 alone and it stands for every frame (a static set: ElephStatic).
+    bool elephStatic = false;
 };
 
 // The program's own arrays (HHPositions, HHGrid, ElephFramePositions, ElephFaces), not copied:
@@ -32,7 +35,8 @@ ModelSet MakeModelSet(std::vector<float> housePoints, std::vector<std::vector<fl
                       std::vector<int32_t> faces, std::vector<float> radii = {});
 
 // Reads a set with the program's readers, without GL: the house file and the frame files in
-// order (frame 1 first; a later frame refused repeats the frame before it). False when the
+// order (frame 1 first; a later frame refused repeats the frame before it; no file at all for
+// the second, a static elephant of frame 1 alone, as the program takes it). False when the
 // house or frame 1 is refused, with the loaders' messages naming the file and the reason.
 bool LoadModelSet(const std::string& houseFile, const std::vector<std::string>& frameFiles,
                   ModelSet* set);

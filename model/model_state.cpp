@@ -15,6 +15,9 @@ float HHMaxSplatRadius = 0.0f;
 HouseGrid HHGrid;
 GLuint HHGridElementBuffer = 0;
 GLuint HHGridSplatBuffer = 0;
+HouseLod HHLod;
+GLuint HHLodRankBuffer = 0;
+int HousePointBudget = LAYERCD_HOUSE_POINT_BUDGET;
 
 GLuint ElephVao = 0;
 GLuint ElephFrameBuffers[48][2] = {};
@@ -24,3 +27,4 @@ int ElephVertexCount = 0;
 float ElephFrameBoundsMin[48][3] = {};
 float ElephFrameBoundsMax[48][3] = {};
 float ElephMaxSplatRadius = 0.0f;
+bool ElephStatic = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/house_grid.h"
+#include "model/house_lod.h"
 
 #ifndef LAYERCD_FRAME_DIR
 #define LAYERCD_FRAME_DIR "models/elephant/"
@@ -45,6 +46,19 @@ extern GLuint HHGridElementBuffer;
 // drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
 // element buffer: written with HHGridElementBuffer.
 extern GLuint HHGridSplatBuffer;
+// The display's level of detail, for a house of more points than HousePointBudget: HHLod of
+// HHPositions, whose order the house's streams take (PrepareHH), and its ranks as a stream
+// (the "LodRank" attribute, UploadHH). A house within the budget gets none (no nodes, buffer
+// 0), keeps its file order and is drawn whole as before.
+extern HouseLod HHLod;
+extern GLuint HHLodRankBuffer;
+#ifndef LAYERCD_HOUSE_POINT_BUDGET
+#define LAYERCD_HOUSE_POINT_BUDGET 300000
+#endif
+// Most house points a display frame draws (the LAYERCD_HOUSE_POINT_BUDGET build setting): a
+// little over the default house's 254368, so that it is drawn whole, and a frame of a bigger
+// house costs about as much. Tests and benchmarks may change it before PrepareHH.
+extern int HousePointBudget;
 // Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
 constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
 
@@ -59,3 +73,6 @@ extern int ElephVertexCount;
 extern float ElephFrameBoundsMin[48][3];
 extern float ElephFrameBoundsMax[48][3];
 extern float ElephMaxSplatRadius;
+// The set holds frame 1 alone (no frame 2 file): a mesh that does not move, every frame showing
+// frame 1's buffers (ElephFrameBuffers[f] all frame 1's) and ElephFramePositions one entry.
+extern bool ElephStatic;

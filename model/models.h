@@ -41,7 +41,8 @@ std::string ElephFramePath(int frame);
 std::string ElephFrameFileName(int frame);
 
 // Every frame's positions as uploaded (frame f at f - 1, frame 1's vertex count each), kept
-// by CreateElephBuffers for the readers off the GL thread (model_set.h).
+// by CreateElephBuffers for the readers off the GL thread (model_set.h); frame 1's alone for
+// a static elephant (ElephStatic).
 extern std::vector<std::vector<float>> ElephFramePositions;
 
 // The readers behind the loaders below, writing into the caller's arrays instead of the host
@@ -63,6 +64,11 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positions,
 // The "SplatRad" of every point of a house file without radii, as the default house is.
 constexpr float HHPointRadius = 0.015f;
 
+// Whether a set whose frame 2 would be at secondFramePath holds frame 1 alone: no file there
+// at all (one that is there but unreadable is a damaged animation, refused as such). Such a
+// set is a static elephant, every frame frame 1.
+bool IsStaticElephSet(const std::string& secondFramePath);
+
 // Frame 1 with its faces. Prints the loader's message with its reason and returns false when
 // the file cannot be read in full or has a vertex that is not finite. Faces with an index
 // outside the vertices are dropped, with a line on standard error (ElephFaceCount counts the
@@ -81,7 +87,8 @@ void CreateElephBuffers();
 // Points with a coordinate or colour that is not finite, or a radius not above 0, are left
 // out, with a line on standard error (HHPointCount counts the points kept).
 bool LoadHH();
-// LoadHH, the generated streams, the y/z exchange, bounds, centre and StepSize.
+// LoadHH, the generated streams, the y/z exchange, HHLod for a house over the budget (the
+// streams put in its order), bounds, centre and StepSize.
 void PrepareHH();
 // HHVao, HHBuffers, HHGrid, HHGridElementBuffer and HHGridSplatBuffer; leaves no vertex
 // array, array buffer or program current.
@@ -91,5 +98,8 @@ void UploadHH();
 // exist), and whatever rewrites the streams in place must call it too, or the near draws would
 // show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
+// HHLodRankBuffer of HHLod (none without nodes): UploadHH ends with it. The host keeps the
+// nodes only.
+void UploadHHLod();
 // Frees HHColors and HHNormals once the GPU holds them.
 void ReleaseHHHostArrays();

@@ -24,6 +24,7 @@ bool RefInFrustum(const double viewProjection[16], const double p[3]) {
 }
 
 bool RefFrameBounds(const RefScene& scene, int frame, float boundsMin[3], float boundsMax[3]) {
+    frame = RefStoredFrame(scene, frame);
     if (frame < 1 || frame > static_cast<int>(RefFrames(scene).size())) return false;
     const std::vector<float>& v = RefFrames(scene)[frame - 1];
     if (v.size() < 3) return false;
@@ -112,6 +113,7 @@ RefAnswer ComputeReference(const RefScene& scene, int frame, const float modelMa
                            const float viewMatrix[16], const float projectionMatrix[16],
                            float tolerance, RefPenetration* penetration) {
     if (penetration) *penetration = RefPenetration();
+    frame = RefStoredFrame(scene, frame);
     RefAnswer answer;
     float boxMin[3], boxMax[3];
     if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
@@ -213,6 +215,7 @@ void Consider(double distance, int32_t point, double& best, int& nearest) {
 RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
                                    float tolerance, RefPenetration* penetration) {
     if (penetration) *penetration = RefPenetration();
+    frame = RefStoredFrame(scene, frame);
     RefAnswer answer;
     float boxMin[3], boxMax[3];
     if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;

@@ -42,6 +42,12 @@ const std::vector<int32_t>& RefTriangles(const RefScene& scene) {
     return OrEmpty(scene.models.elephFaces);
 }
 
+int RefStoredFrame(const RefScene& scene, int frame) {
+    constexpr int programFrames = 48;
+    const bool still = scene.models.elephStatic && RefFrames(scene).size() == 1;
+    return still && frame >= 1 && frame <= programFrames ? 1 : frame;
+}
+
 std::shared_ptr<const RefShapeSoup> RefSceneSoup(const RefScene& scene,
                                                  const std::atomic<bool>* stop) {
     RefTreeStore* store = scene.trees.get();
@@ -69,6 +75,7 @@ std::shared_ptr<const RefShapeSoup> RefSceneSoup(const RefScene& scene,
 std::shared_ptr<const RefFrameShape> RefFrameTree(const RefScene& scene, int frame,
                                                   const std::atomic<bool>* stop) {
     RefTreeStore* store = scene.trees.get();
+    frame = RefStoredFrame(scene, frame);
     if (store == nullptr || frame < 1 || frame > static_cast<int>(store->shapes.size())) {
         return nullptr;
     }
@@ -109,6 +116,7 @@ bool RefBuildFrameTree(const RefScene& scene, int frame, const std::atomic<bool>
 
 static bool FrameState(const RefScene& scene, int frame, bool orBuilding) {
     RefTreeStore* store = scene.trees.get();
+    frame = RefStoredFrame(scene, frame);
     if (store == nullptr || frame < 1 || frame > static_cast<int>(store->shapes.size())) {
         return false;
     }

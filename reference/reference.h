@@ -52,6 +52,9 @@ void RefSetHousePoints(RefScene& scene, std::vector<float> housePoints);
 // The scene's arrays; empty ones for a scene without a set.
 const std::vector<float>& RefHousePoints(const RefScene& scene);
 const std::vector<std::vector<float>>& RefFrames(const RefScene& scene);
+// The entry of RefFrames that holds frame (1 to 48): frame itself, or 1 for a static elephant
+// (a set whose elephStatic is set), whose frame 1 stands for every frame.
+int RefStoredFrame(const RefScene& scene, int frame);
 const std::vector<int32_t>& RefTriangles(const RefScene& scene);
 
 struct RefAnswer {

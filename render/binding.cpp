@@ -7,6 +7,7 @@
 
 #include "model/model_state.h"
 #include "render/camera.h"
+#include "render/house_lod.h"
 #include "render/near_house.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -188,6 +189,19 @@ static float DisplaySplatBound(int obj) {
     const glm::mat4 view = MatrixFromArray(ViewMatrix);
     const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
     if (obj == HHObject) {
+        const float radius = HouseSplatScale * HHMaxSplatRadius;
+        // A house drawn by its level of detail has its nodes' nearest depth at hand; scanning
+        // a big house's grid at every camera move would cost more than the draw saves.
+        if (HouseLodOn()) {
+            const HouseLodChoice& choice = CurrentHouseLod();
+            float side = SplatSideAt(radius, projection, LayerHeight, choice.nearest);
+            if (choice.reach > 0.0f) {
+                const float grown = HouseLodGrownRadius(HHLod, choice.reach, 2.0f * choice.reach);
+                side = std::max(side,
+                                SplatSideAt(grown / 2.0f, projection, LayerHeight, choice.reach));
+            }
+            return std::min(side, DisplaySplatCap());
+        }
         // The house's cells are many, and their nearest depth changes only with the view, the
         // projection, the grid or the splat radius: kept until one of them does.
         static uint64_t keptBuild = 0;
@@ -196,7 +210,6 @@ static float DisplaySplatBound(int obj) {
         static float keptRadius = -1.0f;
         static int keptWidth = 0;
         static float keptDepth = 0.0f;
-        const float radius = HouseSplatScale * HHMaxSplatRadius;
         const bool same = keptBuild == HHGrid.build && keptRadius == radius &&
                           keptWidth == LayerWidth &&
                           std::equal(ViewMatrix, ViewMatrix + 16, keptView) &&
@@ -216,12 +229,67 @@ static float DisplaySplatBound(int obj) {
                     DisplaySplatCap());
 }
 
+// The house by its level of detail, its streams bound: the runs as points, then the runs whose
+// splats may not fit in a point (by their node's nearest depth, or grown at the reach) as
+// instanced quads, each run pointing the per-splat streams at its first splat (ES has no base
+// instance).
+static void DrawHouseLod(const HouseLodChoice& choice, float largestSide) {
+    BeginPointSplats();
+    BeginHouseLod(choice);
+    DrawHouseLodPoints(choice);
+    if (QuadsNeeded(largestSide)) {
+        const glm::mat4 projection = MatrixFromArray(ProjectionMatrix);
+        const float radius = HouseSplatScale * HHMaxSplatRadius;
+        float grownSide = 0.0f;
+        if (choice.reach > 0.0f) {
+            const float grown = HouseLodGrownRadius(HHLod, choice.reach, 2.0f * choice.reach);
+            grownSide = SplatSideAt(grown / 2.0f, projection, LayerHeight, choice.reach);
+        }
+        SetUniformInt("SplatQuads", 1);
+        glDisableVertexAttribArray(AttribNormal);
+        glDisableVertexAttribArray(AttribVertexId);
+        glVertexAttrib3fv(AttribNormal, HHNormal);
+        SetStreamDivisors(1);
+        glVertexAttribDivisor(AttribLodRank, 1);
+        for (size_t r = 0; r < choice.counts.size(); ++r) {
+            const float side = std::max(
+                SplatSideAt(radius, projection, LayerHeight, choice.runNearest[r]), grownSide);
+            if (!QuadsNeeded(std::min(side, DisplaySplatCap()))) continue;
+            const size_t first = static_cast<size_t>(choice.firsts[r]);
+            const struct {
+                GLuint buffer, location;
+                int components;
+            } streams[] = {{HHBuffers[0], AttribPosition, 3},
+                           {HHBuffers[1], AttribColor, 4},
+                           {HHBuffers[3], AttribSplatRadius, 1},
+                           {HHLodRankBuffer, AttribLodRank, 2}};
+            for (const auto& stream : streams) {
+                glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+                glVertexAttribPointer(
+                    stream.location, stream.components, GL_FLOAT, GL_FALSE, 0,
+                    reinterpret_cast<const void*>(sizeof(float) * stream.components * first));
+            }
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, choice.counts[r]);
+        }
+        SetStreamDivisors(0);
+        glVertexAttribDivisor(AttribLodRank, 0);
+        SetUniformInt("SplatQuads", 0);
+        BindHHAttributes();
+    }
+    EndHouseLod();
+}
+
 void DrawObject(int obj) {
     if (obj == QuadObject) {
         DrawScreenQuad();
     } else {
         BindModel(obj);
-        DrawSplatArray(ModelPointCount(obj), DisplaySplatBound(obj));
+        const float bound = DisplaySplatBound(obj);
+        if (obj == HHObject && HouseLodOn()) {
+            DrawHouseLod(CurrentHouseLod(), bound);
+            return;
+        }
+        DrawSplatArray(ModelPointCount(obj), bound);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/model_state.h"
 #include "render/binding.h"
+#include "render/house_lod.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -99,7 +100,9 @@ const DisplayStep DisplaySteps[DisplayStepCount] = {
 static unsigned KeptHouseUploads = 0;
 
 void DisplayFrame() {
-    if (!HouseCacheOn || KeptHouseUploads != HHUploadCount) HouseLayersKept = false;
+    if (!HouseCacheOn || KeptHouseUploads != HHUploadCount || HouseLodAnchorMoved()) {
+        HouseLayersKept = false;
+    }
     const bool drawHouse = !HouseLayersKept;
     for (const DisplayStep& step : DisplaySteps) {
         if (drawHouse || !step.drawsHouse) step.run();

@@ -166,6 +166,7 @@ bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
     glBindAttribLocation(*handle, AttribNormal, "nvec");
     glBindAttribLocation(*handle, AttribSplatRadius, "SplatRad");
     glBindAttribLocation(*handle, AttribVertexId, "Vind");
+    glBindAttribLocation(*handle, AttribLodRank, "LodRank");
     glLinkProgram(*handle);
     UniformLocations.erase(*handle);
     // The shaders can be deleted now: the program keeps what it linked.

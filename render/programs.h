@@ -20,6 +20,7 @@ constexpr GLuint AttribColor = 1;        // "color"
 constexpr GLuint AttribNormal = 2;       // "nvec"
 constexpr GLuint AttribSplatRadius = 3;  // "SplatRad"
 constexpr GLuint AttribVertexId = 4;     // "Vind"
+constexpr GLuint AttribLodRank = 5;      // "LodRank": the house's level of detail (house_lod.h)
 
 // Builds ShaderDataDir + "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its
 // stage's common source joined in (JoinShaderSource), into one program stored in *handle.

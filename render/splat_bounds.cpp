@@ -8,21 +8,19 @@ float NearPlaneDistance(const glm::mat4& projection) {
     return projection[3][2] / (projection[2][2] - 1.0f);
 }
 
-// The largest value over the box of the affine function row . (x, y, z, 1): its corner that
-// takes each axis's end on the side of the row's sign.
-static float BoxMaximum(const glm::vec4& row, const float boxMin[3], const float boxMax[3]) {
+float BoxMaximum(const glm::vec4& row, const float boxMin[3], const float boxMax[3]) {
     float value = row[3];
     for (int a = 0; a < 3; ++a) value += row[a] * (row[a] > 0.0f ? boxMax[a] : boxMin[a]);
     return value;
 }
 
-static glm::vec4 Row(const glm::mat4& m, int r) {
+glm::vec4 MatrixRow(const glm::mat4& m, int r) {
     return glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
 }
 
 float NearestEyeDepth(const glm::mat4& eyeFromModel, const float boxMin[3], const float boxMax[3]) {
     // -z is nearest where z is largest.
-    return -BoxMaximum(Row(eyeFromModel, 2), boxMin, boxMax);
+    return -BoxMaximum(MatrixRow(eyeFromModel, 2), boxMin, boxMax);
 }
 
 float SplatSideAt(float radius, const glm::mat4& projection, int height, float depth) {
@@ -37,11 +35,12 @@ float NearestHouseCellDepth(const HouseGrid& grid, const glm::mat4& view,
     // The four side planes of clip space, widened (w * widen +- x >= 0, the same in y), and
     // the near plane (w + z >= 0).
     const float widen = 1.0f + 4.0f / static_cast<float>(std::max(width, 1));
-    const glm::vec4 x = Row(clip, 0);
-    const glm::vec4 y = Row(clip, 1);
-    const glm::vec4 w = Row(clip, 3) * widen;
-    const glm::vec4 planes[5] = {w + x, w - x, w + y, w - y, Row(clip, 3) + Row(clip, 2)};
-    const glm::vec4 eyeZ = Row(view, 2);
+    const glm::vec4 x = MatrixRow(clip, 0);
+    const glm::vec4 y = MatrixRow(clip, 1);
+    const glm::vec4 w = MatrixRow(clip, 3) * widen;
+    const glm::vec4 planes[5] = {w + x, w - x, w + y, w - y,
+                                 MatrixRow(clip, 3) + MatrixRow(clip, 2)};
+    const glm::vec4 eyeZ = MatrixRow(view, 2);
     float nearest = std::numeric_limits<float>::infinity();
     for (int k = 0; k < grid.dims[2]; ++k) {
         for (int j = 0; j < grid.dims[1]; ++j) {

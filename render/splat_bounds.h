@@ -15,6 +15,12 @@ constexpr float ElephSplatScale = 1.5f;
 constexpr float BallSplatScale = 1.0f;
 constexpr float MaxSplatFraction = 0.25f;
 
+// The largest value over the box [boxMin, boxMax] of the affine function row . (x, y, z, 1): at
+// the corner that takes each axis's end on the side of the row's sign.
+float BoxMaximum(const glm::vec4& row, const float boxMin[3], const float boxMax[3]);
+// Row r of m.
+glm::vec4 MatrixRow(const glm::mat4& m, int r);
+
 // The eye distance of the near plane of a perspective projection.
 float NearPlaneDistance(const glm::mat4& projection);
 

@@ -99,6 +99,46 @@ vec4 ProjectDisplaySplat(float scale, mat4 modelView, out float radius) {
     return eye;
 }
 
+// The display's level of detail of a house bigger than the point budget (render/house_lod.h):
+// within LodReach of the eye every point is drawn (near the elephant's anchor box, the eye's
+// distance counts LOD_ANCHOR_GAIN times, plus the distance to the box); beyond, a
+// point is kept when its rank in its node lies within the share (LodReach / distance)^2, and
+// its splat grows with the spacing of the points kept (the node's spacing over the share's
+// square root), from LOD_COVER times the node's spacing where its own radius is larger, so the
+// fewer splats cover the surface as the whole cloud's do: closed where those close it. The host draws each node's first points up to its nearest distance's share, and
+// the ranks spread those over the node. LodReach 0 keeps every point as it is (every other
+// draw).
+const float LOD_COVER = 1.5;
+const float LOD_ANCHOR_GAIN = 0.5;
+uniform float LodReach;
+uniform vec3 LodAnchorMin;
+uniform vec3 LodAnchorMax;
+in vec2 LodRank;  // the point's rank in its node, the node's spacing
+
+// The growth of a house splat of world radius radius at eye position eye, or 0 for a point
+// left out.
+float HouseLodGrowth(vec4 eye, float radius) {
+    if (LodReach <= 0.0) return 1.0;
+    vec3 world = (model_matrix * vec4(in_position, 1.0)).xyz;
+    vec3 gap = max(max(LodAnchorMin - world, world - LodAnchorMax), vec3(0.0));
+    float depth = max(-eye.z, 0.0);
+    float distance = min(depth, LOD_ANCHOR_GAIN * depth + length(gap));
+    if (distance <= LodReach) return 1.0;
+    float near = LodReach / distance;
+    if (LodRank.x > near * near) return 0.0;
+    return max(1.0, min(1.0, LOD_COVER * LodRank.y / radius) / near);
+}
+
+// ProjectDisplaySplat of a house point at the house's splat scale, grown or left out by the
+// level of detail.
+vec4 ProjectHouseSplat(mat4 modelView, out float radius) {
+    float own = HOUSE_SPLAT_SCALE * SplatRad * length(model_matrix[0].xyz);
+    float growth = HouseLodGrowth(modelView * vec4(in_position, 1.0), own);
+    vec4 eye = ProjectDisplaySplat(HOUSE_SPLAT_SCALE * growth, modelView, radius);
+    if (growth == 0.0) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+    return eye;
+}
+
 // The eye-space normal of an elephant splat. Splats of the far side would blend into thin
 // parts (ears, trunk, tail) from behind, so a splat facing away is clipped.
 vec3 CullBackFacingSplat(mat4 modelView, vec4 eye) {

@@ -76,7 +76,7 @@ def main():
               "the import reports a free start pose")
         models = os.path.join(out, "imported", "models")
         check(os.path.isfile(os.path.join(models, "HangHausPolished.ply")) and
-              os.path.isfile(os.path.join(models, "elephant", "elephant-48.ply")),
+              os.path.isfile(os.path.join(models, "elephant", "elephant-01.ply")),
               "the imported set lies under LAYERCD_OUT")
         check(os.path.getsize(os.path.join(out, "start.png")) > 10000
               if os.path.exists(os.path.join(out, "start.png")) else False,

@@ -512,7 +512,8 @@ TEST_F(ImportHostile, WhatTheUserKeepsInTheOutputDirectoryStays) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(ReadText("out/notes.txt"), "mine\n");
     EXPECT_EQ(ReadText("out/elephant/walk-cycle.txt"), "also mine\n");
-    EXPECT_TRUE(fs::exists("out/elephant/elephant-48.ply"));
+    EXPECT_TRUE(fs::exists("out/elephant/elephant-01.ply"));
+    EXPECT_FALSE(fs::exists("out/elephant/elephant-02.ply")) << "a mesh of one pose, written once";
     EXPECT_TRUE(fs::exists("out/HangHausPolished.ply"));
     // A set this tool wrote is replaced by the next import.
     const ToolRun second = Import("--mesh box.obj --cloud room.pcd --out out --yaw 90");
@@ -524,6 +525,7 @@ TEST_F(ImportHostile, WhatTheUserKeepsInTheOutputDirectoryStays) {
     const std::string theirs[] = {"out/elephant/elephant-05.ply", "out/HangHausPolished.ply"};
     for (const std::string& path : theirs) {
         SCOPED_TRACE(path);
+        const bool existed = fs::exists(path);
         const std::string kept = ReadText(path);
         WriteFile(path, "ply\nformat ascii 1.0\ncomment my own\nelement vertex 0\nend_header\n");
         const auto before = Listing("out");
@@ -534,7 +536,11 @@ TEST_F(ImportHostile, WhatTheUserKeepsInTheOutputDirectoryStays) {
                   std::string::npos)
             << run.err;
         EXPECT_EQ(Listing("out"), before);
-        WriteFile(path, kept);
+        if (existed) {
+            WriteFile(path, kept);
+        } else {
+            fs::remove(path);
+        }
     }
 }
 

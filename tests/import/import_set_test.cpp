@@ -282,6 +282,48 @@ TEST_F(ImportSet, AFrameSeriesKeepsItsOrderThroughTheFrames) {
     for (int f = 3; f < 48; ++f) EXPECT_FLOAT_EQ(widths[f], widths[f % 3]) << f;
 }
 
+// A mesh of one pose is written once, also over an animation imported before (whose later
+// frames would otherwise stay and be loaded), and loads as a static elephant: every frame frame
+// 1's buffers, the host keeping one copy of its positions, and no message.
+TEST_F(ImportSet, AStaticMeshIsWrittenOnceAndLoadsForEveryFrame) {
+    fs::create_directory("walk");
+    for (int k = 1; k <= 2; ++k) {
+        FixtureMesh pose = kCube;
+        pose.positions[3 * 6] += 0.25f * k;
+        Write("walk/step_" + std::to_string(k) + ".obj", ObjText(pose));
+    }
+    Write("c.pcd", PcdBytes(RoomCloud(12.0f, 3000, 8), PcdData::kAscii, false));
+    ASSERT_EQ(Import("--frames 'walk/step_*.obj' --cloud c.pcd").status, 0);
+    ASSERT_TRUE(fs::exists("models/elephant/elephant-48.ply"));
+    Write("m.obj", ObjText(kCube));
+    const ToolRun run = Import("--mesh m.obj --cloud c.pcd");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(fs::exists("models/elephant/elephant-01.ply"));
+    for (int f = 2; f <= 48; ++f) EXPECT_FALSE(fs::exists("models/" + ElephFrameFileName(f))) << f;
+    for (int f = 2; f <= 48; ++f)
+        EXPECT_FALSE(fs::exists("models/elephant/" + ElephFrameFileName(f))) << f;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ElephStatic);
+    EXPECT_EQ(ElephFramePositions.size(), 1u);
+    for (int f = 1; f < 48; ++f) {
+        EXPECT_EQ(ElephFrameBuffers[f][0], ElephFrameBuffers[0][0]) << f;
+        EXPECT_EQ(ElephFrameBuffers[f][1], ElephFrameBuffers[0][1]) << f;
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(ElephFrameBoundsMax[f][a], ElephFrameBoundsMax[0][a]);
+    }
+    // The reference reads the set as the program does: every frame answers as frame 1.
+    RefScene scene;
+    ASSERT_TRUE(LoadRefModels("models", scene));
+    const float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const RefAnswer one = ComputeReferenceAnywhere(scene, 1, pose);
+    const RefAnswer last = ComputeReferenceAnywhere(scene, 48, pose);
+    ASSERT_TRUE(one.valid);
+    ASSERT_TRUE(last.valid);
+    EXPECT_EQ(last.clearance, one.clearance);
+}
+
 TEST_F(ImportSet, TheDefaultHouseComesBackWhereItWas) {
     // The default house fills the box and stands on its floor: importing it changes nothing.
     const std::string small = std::string(SMALL_MODELS) + "/";
@@ -323,7 +365,9 @@ TEST_F(ImportSet, TheModelsOpenedInMemoryAreTheWrittenSet) {
 
     ASSERT_EQ(Load(), "");  // now from models/, which the tool wrote
     ASSERT_EQ(frames.size(), 48u);
-    for (int f = 0; f < 48; ++f) ASSERT_EQ(frames[f], ElephFramePositions[f]) << "frame " << f + 1;
+    // The tool wrote the one pose once, which the loader takes as a static elephant.
+    ASSERT_TRUE(ElephStatic);
+    for (int f = 0; f < 48; ++f) ASSERT_EQ(frames[f], ElephFramePositions[0]) << "frame " << f + 1;
     EXPECT_EQ(normals, ReadBuffer(ElephFrameBuffers[47][1]));
     EXPECT_EQ(faces, ElephFaces);
     EXPECT_EQ(house, HHPositions);

@@ -74,11 +74,15 @@ int main(int argc, char** argv) {
 
     // The set as the program will hold it once it has read the files back: the same floats.
     const ImportedElephant& elephant = models.elephant;
+    // A mesh of one pose is written once and read back as a static elephant: one frame.
+    const bool still = elephant.positions.size() == 1;
     std::vector<std::vector<float>> frames;
-    for (int f = 0; f < kImportFrameCount; ++f)
+    for (int f = 0; f < (still ? 1 : kImportFrameCount); ++f)
         frames.push_back(elephant.positions[elephant.frameSource[f]]);
-    const RefAnswer answer = StartPoseAnswer(
-        MakeModelSet(models.housePoints, std::move(frames), elephant.faces, models.radii));
+    ModelSet set =
+        MakeModelSet(models.housePoints, std::move(frames), elephant.faces, models.radii);
+    set.elephStatic = still;
+    const RefAnswer answer = StartPoseAnswer(set);
     const bool far = answer.clearance >= RefFarClearance;
     std::printf("%s\n", StartPoseLine(answer.collide, answer.clearance, far).c_str());
     if (answer.collide)
@@ -89,17 +93,24 @@ int main(int argc, char** argv) {
 
     size_t bytes = 0;
     int stale = 0;
-    if (!WriteImportedSet(outDir, elephant, models.housePoints, models.colors, models.radii,
-                          &bytes, &error, &stale))
+    if (!WriteImportedSet(outDir, elephant, models.housePoints, models.colors, models.radii, &bytes,
+                          &error, &stale))
         return Fail(error);
     if (stale)
         std::printf("removed %d temporary director%s of killed runs from %s\n", stale,
                     stale == 1 ? "y" : "ies", outDir.c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf(
-        "wrote %s: HangHausPolished.ply and elephant/elephant-01 ... %d.ply, %.1f MB, in "
-        "%.1f s\n",
-        outDir.c_str(), kImportFrameCount, bytes / 1e6, seconds);
+    if (elephant.positions.size() == 1) {
+        std::printf(
+            "wrote %s: HangHausPolished.ply and elephant/elephant-01.ply (a static elephant), "
+            "%.1f MB, in %.1f s\n",
+            outDir.c_str(), bytes / 1e6, seconds);
+    } else {
+        std::printf(
+            "wrote %s: HangHausPolished.ply and elephant/elephant-01 ... %d.ply, %.1f MB, in "
+            "%.1f s\n",
+            outDir.c_str(), kImportFrameCount, bytes / 1e6, seconds);
+    }
     return 0;
 }

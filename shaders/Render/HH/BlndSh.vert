@@ -5,7 +5,7 @@ flat out vec3 SplatColor;
 
 void main() {
     float radius;
-    vec4 eye = ProjectDisplaySplat(HOUSE_SPLAT_SCALE, view_matrix * model_matrix, radius);
+    vec4 eye = ProjectHouseSplat(view_matrix * model_matrix, radius);
     EyeDepth = -eye.z;
     SplatColor = color.rgb;
 }

@@ -3,6 +3,6 @@ flat out float FrontDepth;
 
 void main() {
     float radius;
-    vec4 eye = ProjectDisplaySplat(HOUSE_SPLAT_SCALE, view_matrix * model_matrix, radius);
+    vec4 eye = ProjectHouseSplat(view_matrix * model_matrix, radius);
     FrontDepth = BandedWindowDepth(eye, radius);
 }
