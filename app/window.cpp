@@ -13,6 +13,8 @@
 #include "model/model_state.h"
 #include "render/render_state.h"
 
+bool WindowCompatibilityContext = false;
+
 void OpenWindow(int* argc, char** argv, const char* title) {
     InitWindowToolkit(argc, argv);
     CreateProgramWindow(title);
@@ -26,13 +28,16 @@ void CreateProgramWindow(const char* title) {
     // The one code path the program has is the subset OpenGL 3.3 core shares with ES 3.0, so
     // it asks for exactly that: what a full context alone would offer then raises errors here
     // rather than on the platforms that have only core profiles.
-    glutInitContextVersion(3, 3);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
-    glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
+    if (!WindowCompatibilityContext) {
+        glutInitContextVersion(3, 3);
+        glutInitContextProfile(GLUT_CORE_PROFILE);
+        glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
+    }
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(WindowWidth, WindowHeight);
     glutInitWindowPosition(0, 0);
     glutCreateWindow(title);
+    PresentFrame = glutSwapBuffers;
 }
 
 void OpenNamedWindow(const char* title) {

@@ -2,6 +2,11 @@
 // top left of the screen, its GL context current. Tools, benchmarks and tests open the same.
 #pragma once
 
+// The context the window asks for: OpenGL 3.3 core (the program's one code path), or with
+// this set before the window opens a compatibility context, for tests that check the program
+// runs there too.
+extern bool WindowCompatibilityContext;
+
 // glutInit with the given arguments, then the window titled title.
 void OpenWindow(int* argc, char** argv, const char* title);
 

@@ -9,7 +9,6 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
-#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
 // Pass 1 keeps the wanted surface by the depth test (nearest: cleared to 1 with GL_LEQUAL;
 // farthest: cleared to 0 with GL_GEQUAL); red and green name it for pass 2. Pass 2 sums the
@@ -18,18 +17,18 @@
 // clang-format off
 //                                      program                  target           buffers   clear clear depth   depth          depth  mask    blend  own read
 //                                                                                          colour              test           write
-static const PassState VisNearest    = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
-static const PassState VisFarthest   = {&VisFrontProgram,        TargetCollision, {ATT(0)}, true, 0.0f,         DepthFarthest, true,  "rg",   BlendOff, OwnReadNone};
-static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision, {ATT(1)}, true, NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
-static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ATT(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
-static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ATT(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
-static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ATT(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, OwnReadNone};
+static const PassState VisNearest    = {&VisFrontProgram,        TargetCollision, {ColorAttachment(0)}, true, 1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState VisFarthest   = {&VisFrontProgram,        TargetCollision, {ColorAttachment(0)}, true, 0.0f,         DepthFarthest, true,  "rg",   BlendOff, OwnReadNone};
+static const PassState Accumulate    = {&BlenderFrontProgram,    TargetCollision, {ColorAttachment(1)}, true, NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
+static const PassState Normalize     = {&NormalizerFrontProgram, TargetCollision, {ColorAttachment(2)}, true, NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
+static const PassState FacesNearest  = {&VisMeshProgram,         TargetCollision, {ColorAttachment(5)}, true, 1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
+static const PassState FacesFarthest = {&VisMeshProgram,         TargetCollision, {ColorAttachment(3)}, true, 0.0f,         DepthFarthest, true,  "rgba", BlendOff, OwnReadNone};
 // The house's two surfaces at once: its extremes by blending into slot 0 (cleared by hand to
 // what blending with the least and largest value needs), then their sums into slots 2 and 4,
 // with the front-back test into the checks' target (attachment 7). The checker finishes the
 // sums into layers as it reads them (FinishedLayer): one pass fewer.
-static const PassState HouseVis      = {&HouseVisProgram,        TargetCollision, {ATT(0)},                 false, NoDepthClear, DepthOff, false, "rgba", BlendMinMax, OwnReadNone};
-static const PassState HouseBlend    = {&HouseBlendProgram,      TargetCollision, {ATT(2), ATT(4), ATT(7)}, true,  NoDepthClear, DepthOff, false, "rgba", BlendAdd, OwnReadNone};
+static const PassState HouseVis      = {&HouseVisProgram,        TargetCollision, {ColorAttachment(0)},                 false, NoDepthClear, DepthOff, false, "rgba", BlendMinMax, OwnReadNone};
+static const PassState HouseBlend    = {&HouseBlendProgram,      TargetCollision, {ColorAttachment(2), ColorAttachment(4), ColorAttachment(7)}, true,  NoDepthClear, DepthOff, false, "rgba", BlendAdd, OwnReadNone};
 // clang-format on
 
 // Slot 0 before the extremes are blended in: no depth yet on either side.
@@ -85,12 +84,12 @@ static int CaptureLayer(int obj, const CaptureSetup& setup) {
 
 int CaptureElephFront() {
     if (CollisionCameraFitted) return CaptureFaces(FacesFarthest, "front ");
-    return CaptureLayer(ElephObject, {VisFarthest, 1, ATT(3), "front "});
+    return CaptureLayer(ElephObject, {VisFarthest, 1, ColorAttachment(3), "front "});
 }
 
 int CaptureElephBack() {
     if (CollisionCameraFitted) return CaptureFaces(FacesNearest, "back ");
-    return CaptureLayer(ElephObject, {VisNearest, 0, ATT(5), "back "});
+    return CaptureLayer(ElephObject, {VisNearest, 0, ColorAttachment(5), "back "});
 }
 
 int CaptureHouse(int keptFront) {

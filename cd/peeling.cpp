@@ -9,7 +9,6 @@
 #include "render/programs.h"
 #include "render/render_state.h"
 
-#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
 FullTestRecord LastFullTest;
 
@@ -22,21 +21,21 @@ FullTestRecord LastFullTest;
 // clang-format off
 //                                         program                 target                buffers           clear  clear depth   depth          depth  mask    blend  own read
 //                                                                                                         colour               test           write
-static const PassState PeelVis          = {&VisFullProgram,        TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
-static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision,      {ATT(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState PeelVis          = {&VisFullProgram,        TargetCollision,      {ColorAttachment(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
+static const PassState PeelVisHouseOnly = {&Vis2FullProgram,       TargetCollision,      {ColorAttachment(0)},         true,  1.0f,         DepthNearest,  true,  "rg",   BlendOff, OwnReadNone};
 static const PassState PeelMarks        = {&LyrFullProgram,        TargetMarks,          {},               true,  NoDepthClear, DepthOff,      false, "rgba", BlendMax, OwnReadNone};
-static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision,      {ATT(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff, OwnReadNone};
-static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ATT(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff, OwnReadShared};
-static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ATT(2), ATT(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
-static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ATT(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
-static const PassState PeelFaces        = {&MeshFullProgram,       TargetCollision,      {ATT(4)},         true,  1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
+static const PassState PeelThickness    = {&CtrFullProgram,        TargetCollision,      {ColorAttachment(1)},         true,  NoDepthClear, DepthOff,      false, "r",    BlendOff, OwnReadNone};
+static const PassState PeelBack         = {&BackFullProgram,       TargetCollision,      {ColorAttachment(0)},         false, 0.0f,         DepthFarthest, true,  "ba",   BlendOff, OwnReadShared};
+static const PassState PeelAccumulate   = {&BlenderFullProgram,    TargetCollision,      {ColorAttachment(2), ColorAttachment(3)}, true,  NoDepthClear, DepthOff,      false, "rgb",  BlendAdd, OwnReadNone};
+static const PassState PeelNormalize    = {&NormalizerFullProgram, TargetCollision,      {ColorAttachment(6)},         true,  NoDepthClear, DepthOff,      true,  "rgba", BlendOff, OwnReadNone};
+static const PassState PeelFaces        = {&MeshFullProgram,       TargetCollision,      {ColorAttachment(4)},         true,  1.0f,         DepthNearest,  true,  "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
 // Slot of the finished layer: the house has one, the elephant alternates two so that the
 // previous layer stays readable while the next is made.
 static GLenum PeelSlot(int obj, int layer) {
-    if (obj == HHObject) return ATT(6);
-    return layer % 2 == 0 ? ATT(4) : ATT(5);
+    if (obj == HHObject) return ColorAttachment(6);
+    return layer % 2 == 0 ? ColorAttachment(4) : ColorAttachment(5);
 }
 
 // The passes of one peel of obj; the visibility program's uniforms are set by the caller.

@@ -1,8 +1,6 @@
 #include "render/display.h"
 
 #include <GL/glew.h>
-// After GLEW, which must precede every other GL header.
-#include <GL/freeglut.h>
 
 #include "model/model_state.h"
 #include "render/binding.h"
@@ -12,8 +10,6 @@
 #include "render/render_state.h"
 #include "render/targets.h"
 
-#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
-
 // The passes of one frame, in the order they run. Each model splats into three layers at the
 // layer size: visibility (front depth, red/green only), accumulation (weighted sums) and
 // normalisation (sums divided; the elephant's in place, the house's into its kept layers of
@@ -22,14 +18,14 @@
 // clang-format off
 //                                 program            target        draw buffers        clear  clear depth   depth         depth  mask    blend  own read
 //                                                                                      colour               test          write
-static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ATT(0), ATT(1), ATT(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
-static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ATT(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
-static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ATT(1), ATT(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
-static const PassState HHNorm    = {&HHNrmProgram,    TargetHouse,  {ATT(0), ATT(1)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadNone};
-static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ATT(3), ATT(4), ATT(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
-static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ATT(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
-static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ATT(4), ATT(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
-static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ATT(4), ATT(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadSameTexel};
+static const PassState HHClear   = {&HHVisProgram,    TargetScene,  {ColorAttachment(0), ColorAttachment(1), ColorAttachment(2)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
+static const PassState HHVis     = {&HHVisProgram,    TargetScene,  {ColorAttachment(0)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
+static const PassState HHBlend   = {&HHBlndProgram,   TargetScene,  {ColorAttachment(1), ColorAttachment(2)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
+static const PassState HHNorm    = {&HHNrmProgram,    TargetHouse,  {ColorAttachment(0), ColorAttachment(1)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadNone};
+static const PassState ElephClear= {&ElephVisProgram, TargetScene,  {ColorAttachment(3), ColorAttachment(4), ColorAttachment(5)}, true, 1.0f,  DepthOff,     true,  "rgba", BlendOff,  OwnReadNone};
+static const PassState ElephVis  = {&ElephVisProgram, TargetScene,  {ColorAttachment(3)},         false, NoDepthClear, DepthNearest, true,  "rg",   BlendOff,  OwnReadNone};
+static const PassState ElephBlend= {&ElephBlndProgram,TargetScene,  {ColorAttachment(4), ColorAttachment(5)}, true,  1.0f,         DepthOff,     true,  "rgba", BlendAdd, OwnReadNone};
+static const PassState ElephNorm = {&ElephNrmProgram, TargetScene,  {ColorAttachment(4), ColorAttachment(5)}, false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadSameTexel};
 static const PassState Merge     = {&MrgProgram,      TargetWindow, {},               false, NoDepthClear, DepthOff,     true,  "rgba", BlendOff, OwnReadNone};
 // clang-format on
 
@@ -112,7 +108,7 @@ void DisplayFrame() {
         KeptHouseUploads = HHUploadCount;
     }
     if (OverlayHook != nullptr) OverlayHook();
-    glutSwapBuffers();
+    if (PresentFrame != nullptr) PresentFrame();
     SelectProgram(0);
     if (FrameDoneHook != nullptr) FrameDoneHook();
 }

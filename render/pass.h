@@ -8,16 +8,21 @@
 
 #include <GL/glew.h>
 
+// The name of layer slot k as a pass's draw buffer or a framebuffer attachment.
+constexpr GLenum ColorAttachment(int k) {
+    return GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
+}
+
 enum PassTarget {
-    TargetScene,      // SceneFbo: the display's seven float layers and depth buffer
-    TargetCollision,  // CollisionFbo: the collision passes' float layers (slots 0 to 6) and
-                      // depth buffer, and DecisionTexture as slot 7
-    TargetMarks,      // MarkFbo: MarkTargets layers of MarkTexture, from markGroup on
-    TargetKept,       // KeptFbo: a kept elephant layer, which the caller attaches
-    TargetDecision,   // DecisionFbo: the checking passes' findings
+    TargetScene,        // SceneFbo: the display's seven float layers and depth buffer
+    TargetCollision,    // CollisionFbo: the collision passes' float layers (slots 0 to 6) and
+                        // depth buffer, and DecisionTexture as slot 7
+    TargetMarks,        // MarkFbo: MarkTargets layers of MarkTexture, from markGroup on
+    TargetKept,         // KeptFbo: a kept elephant layer, which the caller attaches
+    TargetDecision,     // DecisionFbo: the checking passes' findings
     TargetPenetration,  // PenetrationFbo: the penetration pass's sums
-    TargetHouse,      // HouseFbo: the house's kept layers
-    TargetWindow      // the window's back buffer
+    TargetHouse,        // HouseFbo: the house's kept layers
+    TargetWindow        // the window's back buffer
 };
 
 enum PassDepth {

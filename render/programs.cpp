@@ -134,6 +134,7 @@ static bool ReportProgram(GLuint program, const std::string& name) {
 }
 
 std::vector<std::string> FailedPrograms;
+std::vector<LoadedProgram> LoadedPrograms;
 
 bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
     GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
@@ -179,38 +180,45 @@ bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
     return linked;
 }
 
+// LoadProgram for the program set, which LoadedPrograms lists.
+static void LoadBuiltProgram(const char* name, const char* directory, GLuint* handle) {
+    LoadProgram(name, directory, handle);
+    LoadedPrograms.push_back({ShaderDataDir + ShaderRoot + directory + name, handle});
+}
+
 void BuildPrograms() {
     FailedPrograms.clear();
-    LoadProgram("Checker", "CD/checkers/", &CheckerProgram);
-    LoadProgram("Distance", "CD/checkers/", &DistanceProgram);
-    LoadProgram("Penetration", "CD/depth/", &PenetrationProgram);
-    LoadProgram("VisFront", "CD/front/", &VisFrontProgram);
-    LoadProgram("BlenderFront", "CD/front/", &BlenderFrontProgram);
-    LoadProgram("NormalizerFront", "CD/front/", &NormalizerFrontProgram);
-    LoadProgram("HouseVis", "CD/front/", &HouseVisProgram);
-    LoadProgram("HouseBlend", "CD/front/", &HouseBlendProgram);
-    LoadProgram("VisFull", "CD/full/", &VisFullProgram);
-    LoadProgram("LyrFull", "CD/full/", &LyrFullProgram);
-    LoadProgram("CtrFull", "CD/full/", &CtrFullProgram);
-    LoadProgram("BackFull", "CD/full/", &BackFullProgram);
-    LoadProgram("BlenderFull", "CD/full/", &BlenderFullProgram);
-    LoadProgram("NormalizerFull", "CD/full/", &NormalizerFullProgram);
-    LoadProgram("Vis2Full", "CD/full/", &Vis2FullProgram);
-    LoadProgram("PeelChecker", "CD/full/", &PeelCheckerProgram);
-    LoadProgram("Vis", "Render/HH/", &HHVisProgram);
-    LoadProgram("Blnd", "Render/HH/", &HHBlndProgram);
-    LoadProgram("Nrm", "Render/HH/", &HHNrmProgram);
-    LoadProgram("Vis", "Render/Eleph/", &ElephVisProgram);
-    LoadProgram("Blnd", "Render/Eleph/", &ElephBlndProgram);
-    LoadProgram("Nrm", "Render/Eleph/", &ElephNrmProgram);
-    LoadProgram("Mesh", "Render/Eleph/", &ElephMeshProgram);
-    LoadProgram("Mrg", "Render/", &MrgProgram);
-    LoadProgram("KeepLyr", "CD/front/", &KeepLyrProgram);
-    LoadProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
-    LoadProgram("VisMesh", "CD/front/", &VisMeshProgram);
-    LoadProgram("MeshFull", "CD/full/", &MeshFullProgram);
-    LoadProgram("Text", "Render/", &TextProgram);
-    LoadProgram("Inset", "Render/", &InsetProgram);
+    LoadedPrograms.clear();
+    LoadBuiltProgram("Checker", "CD/checkers/", &CheckerProgram);
+    LoadBuiltProgram("Distance", "CD/checkers/", &DistanceProgram);
+    LoadBuiltProgram("Penetration", "CD/depth/", &PenetrationProgram);
+    LoadBuiltProgram("VisFront", "CD/front/", &VisFrontProgram);
+    LoadBuiltProgram("BlenderFront", "CD/front/", &BlenderFrontProgram);
+    LoadBuiltProgram("NormalizerFront", "CD/front/", &NormalizerFrontProgram);
+    LoadBuiltProgram("HouseVis", "CD/front/", &HouseVisProgram);
+    LoadBuiltProgram("HouseBlend", "CD/front/", &HouseBlendProgram);
+    LoadBuiltProgram("VisFull", "CD/full/", &VisFullProgram);
+    LoadBuiltProgram("LyrFull", "CD/full/", &LyrFullProgram);
+    LoadBuiltProgram("CtrFull", "CD/full/", &CtrFullProgram);
+    LoadBuiltProgram("BackFull", "CD/full/", &BackFullProgram);
+    LoadBuiltProgram("BlenderFull", "CD/full/", &BlenderFullProgram);
+    LoadBuiltProgram("NormalizerFull", "CD/full/", &NormalizerFullProgram);
+    LoadBuiltProgram("Vis2Full", "CD/full/", &Vis2FullProgram);
+    LoadBuiltProgram("PeelChecker", "CD/full/", &PeelCheckerProgram);
+    LoadBuiltProgram("Vis", "Render/HH/", &HHVisProgram);
+    LoadBuiltProgram("Blnd", "Render/HH/", &HHBlndProgram);
+    LoadBuiltProgram("Nrm", "Render/HH/", &HHNrmProgram);
+    LoadBuiltProgram("Vis", "Render/Eleph/", &ElephVisProgram);
+    LoadBuiltProgram("Blnd", "Render/Eleph/", &ElephBlndProgram);
+    LoadBuiltProgram("Nrm", "Render/Eleph/", &ElephNrmProgram);
+    LoadBuiltProgram("Mesh", "Render/Eleph/", &ElephMeshProgram);
+    LoadBuiltProgram("Mrg", "Render/", &MrgProgram);
+    LoadBuiltProgram("KeepLyr", "CD/front/", &KeepLyrProgram);
+    LoadBuiltProgram("RestoreLyr", "CD/front/", &RestoreLyrProgram);
+    LoadBuiltProgram("VisMesh", "CD/front/", &VisMeshProgram);
+    LoadBuiltProgram("MeshFull", "CD/full/", &MeshFullProgram);
+    LoadBuiltProgram("Text", "Render/", &TextProgram);
+    LoadBuiltProgram("Inset", "Render/", &InsetProgram);
 }
 
 void SetRatioUniform() {

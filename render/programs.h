@@ -31,6 +31,14 @@ bool LoadProgram(const char* name, const char* directory, GLuint* handle);
 // Path stems of the programs that failed to link since BuildPrograms began (written by
 // LoadProgram; BuildPrograms clears it).
 extern std::vector<std::string> FailedPrograms;
+// The program set BuildPrograms made, linked or not, in load order: each program's path stem
+// (ShaderDataDir + "shaders/CD/checkers/Checker") and the global that holds its handle
+// (&CheckerProgram). For whatever must reach every program of the set.
+struct LoadedProgram {
+    std::string stem;
+    GLuint* handle;
+};
+extern std::vector<LoadedProgram> LoadedPrograms;
 
 // The LoadProgram calls in build order.
 void BuildPrograms();
@@ -40,10 +48,10 @@ void BuildPrograms();
 void SetRatioUniform();
 
 // "WidthV", "HeightV", "WidthF", "HeightF" in the model-drawing programs that need them: the
-// collision layer size in the nine collision programs, the layer size in the four display
-// programs; and "PointSizeMax" = PointSizeLimit in all of them, so that a plain point draw
-// draws every splat a point can hold (the model draws set it again, in case a test lowered it);
-// then no program is current.
+// collision layer size in the programs that draw collision layers, the layer size in those
+// that draw the display's; and "PointSizeMax" = PointSizeLimit in all of them, so that a plain
+// point draw draws every splat a point can hold (the model draws set it again, in case a test
+// lowered it); then no program is current.
 void SetSizeUniforms();
 
 // The location of a uniform of ActiveProgram, asked of the driver once per program and name.

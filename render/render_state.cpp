@@ -98,3 +98,4 @@ bool Collided = false;
 
 void (*FrameDoneHook)() = nullptr;
 void (*OverlayHook)() = nullptr;
+void (*PresentFrame)() = nullptr;

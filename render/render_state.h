@@ -24,6 +24,8 @@
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
 // - OverlayHook: set once by main (or a tool) before drawing; DisplayFrame calls it after the
 //   merge, before the swap.
+// - PresentFrame: set by the window's opener (app/window.cpp) when the window exists;
+//   DisplayFrame calls it after the overlay.
 // - ShaderDataDir: set once by main before InitScene.
 #pragma once
 
@@ -217,3 +219,6 @@ extern bool Collided;   // answer of the last collision test, shown as "Occ"
 extern void (*FrameDoneHook)();
 // Draws over the merged picture in the window's back buffer; null draws nothing.
 extern void (*OverlayHook)();
+// Shows the frame drawn in the back buffer (the window toolkit's swap, which this layer does
+// not know); null shows nothing.
+extern void (*PresentFrame)();

@@ -1,5 +1,5 @@
 // Start-up cost with the models of the working directory: the whole InitScene, and its three
-// big parts (the 22 programs, the 48 elephant frames, the house) timed on their own.
+// big parts (the program set, the 48 elephant frames, the house) timed on their own.
 // Run it where shaders/ and models/ lie, under an X server:
 //   xvfb-run -a -s "-screen 0 1280x1280x24" build/bench/startup/startup_bench
 #include <GL/glew.h>

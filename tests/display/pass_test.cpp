@@ -15,11 +15,10 @@
 
 namespace {
 
-#define ATT(k) (GL_COLOR_ATTACHMENT0 + (k))
 
 GLuint AttachedTexture(int k) {
     GLint name = -1;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, ATT(k),
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, ColorAttachment(k),
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
     return static_cast<GLuint>(name);
 }
@@ -31,7 +30,7 @@ PassState Row(GLenum first, GLenum second, PassOwnRead ownRead) {
 
 TEST(ApplyPass, AttachesOnlyTheDrawBuffersAtTheLayerSize) {
     ReshapeWindow(640, 480);
-    ApplyPass(Row(ATT(1), ATT(4), OwnReadNone));
+    ApplyPass(Row(ColorAttachment(1), ColorAttachment(4), OwnReadNone));
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     // Entry i of the list is attachment i (ES accepts no other order); nothing else stays
@@ -85,7 +84,7 @@ TEST_P(OwnRead, ComesFromExactCopiesUnlessABarrierOrdersIt) {
     const std::vector<float> before[2] = {Read(CopyTextures[0]), Read(CopyTextures[1])};
     const bool offered = TextureBarrierOffered;
     TextureBarrierOffered = c.barrier;
-    const PassState row = Row(ATT(4), ATT(5), c.ownRead);
+    const PassState row = Row(ColorAttachment(4), ColorAttachment(5), c.ownRead);
     ApplyPass(row);
     const int units[3] = {LayerUnit(row, 4), LayerUnit(row, 5), LayerUnit(row, 2)};
     TextureBarrierOffered = offered;

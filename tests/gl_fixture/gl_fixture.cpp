@@ -1,33 +1,24 @@
 #include "gl_fixture.h"
 
+#include <GL/glew.h>
+// glew.h must come before any other GL header.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-static bool CompatibilityAsked = false;
+#include "app/window.h"
 
 void RequestCompatibilityContext() {
-    CompatibilityAsked = true;
+    WindowCompatibilityContext = true;
 }
 
 void OpenTestWindow() {
     static bool open = false;
     if (open) return;
-    int argc = 1;
-    char title[] = "layercd-test";
-    char* argv[] = {title, nullptr};
-    glutInit(&argc, argv);
-    if (!CompatibilityAsked) {
-        glutInitContextVersion(3, 3);
-        glutInitContextProfile(GLUT_CORE_PROFILE);
-        glutInitContextFlags(GLUT_FORWARD_COMPATIBLE);
-    }
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(1024, 1024);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(title);
+    // The program's own window, at the program's start size.
+    OpenNamedWindow("layercd-test");
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     // Tests that do not run InitScene still need the entry points beyond GL 1.1.
     glewExperimental = GL_TRUE;
@@ -60,7 +51,7 @@ int RunGLTests(int argc, char** argv, void (*setUp)()) {
     }
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    if (!CompatibilityAsked && (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
+    if (!WindowCompatibilityContext && (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0) {
         std::fprintf(stderr, "a core profile was asked for, but the context is not one\n");
         return 1;
     }

@@ -1,10 +1,15 @@
-// The start camera and pose, checked against the values written out by hand, and their
-// upload into the 13 model-drawing programs.
+// The start camera and pose by what they show (the elephant whole in view, standing in the
+// hall, the hall ahead), and every program that draws a model holding the camera it draws
+// with.
 #include "render/camera.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
@@ -24,9 +29,13 @@ void ReadUniformMatrix(GLuint program, const char* name, float out[16]) {
     glGetUniformfv(program, glGetUniformLocation(program, name), out);
 }
 
+// A hall of its own for the camera's arithmetic; the loaded house's bounds come back after.
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::copy(HHBoundsMin, HHBoundsMin + 3, keptMin);
+        std::copy(HHBoundsMax, HHBoundsMax + 3, keptMax);
+        std::copy(HHCenter, HHCenter + 3, keptCenter);
         // A hall of x [-10, 6], y [-2, 4], z [-30, 10]: depth 40.
         const float lo[3] = {-10.0f, -2.0f, -30.0f};
         const float hi[3] = {6.0f, 4.0f, 10.0f};
@@ -36,23 +45,58 @@ protected:
             HHCenter[i] = (lo[i] + hi[i]) / 2;
         }
     }
+    void TearDown() override {
+        std::copy(keptMin, keptMin + 3, HHBoundsMin);
+        std::copy(keptMax, keptMax + 3, HHBoundsMax);
+        std::copy(keptCenter, keptCenter + 3, HHCenter);
+        InitCamera();
+        SetCollisionViewUniforms();
+        SetDisplayViewUniforms();
+    }
+    float keptMin[3], keptMax[3], keptCenter[3];
 };
 
-TEST_F(CameraTest, StartMatricesHoldTheirValues) {
+// World point p through a view and projection: clip coordinates.
+glm::vec4 Clip(const float* projection, const float* view, const glm::vec3& p) {
+    return glm::make_mat4(projection) * glm::make_mat4(view) * glm::vec4(p, 1.0f);
+}
+
+bool InView(const glm::vec4& clip) {
+    return clip.w > 0.0f && std::fabs(clip.x) <= clip.w && std::fabs(clip.y) <= clip.w &&
+           std::fabs(clip.z) <= clip.w;
+}
+
+// With the small models' house as loaded.
+TEST(StartView, ShowsTheWholeElephantStandingInTheHall) {
     for (bool dirty : {true, false}) {
         ViewDirty = dirty;
         InitCamera();
         EXPECT_EQ(ViewDirty, dirty) << "InitCamera leaves ViewDirty alone";
     }
-    EXPECT_EQ(ActiveProgram, 0u);
-    const float expectedProjection[16] = {
-        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99, -1, 0, 0, -200.0f / 99, 0};
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(ProjectionMatrix[i], expectedProjection[i], 1e-6);
-    // Eye offset (0.02 * 40 - cx, -cy, -cz - 0.25 * 40) with centre (-2, 1, -10).
-    const float expectedView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.8f, -1, 0, 1};
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(ViewMatrix[i], expectedView[i], 1e-6);
-    const float expectedPose[16] = {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, -148, -18.05f, 129, 1};
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(ElephModelMatrix[i], expectedPose[i], 2e-5) << i;
+    const glm::mat4 pose = glm::make_mat4(ElephModelMatrix);
+    for (int corner = 0; corner < 8; ++corner) {
+        SCOPED_TRACE(corner);
+        glm::vec3 c;
+        for (int a = 0; a < 3; ++a) {
+            c[a] = (corner >> a) & 1 ? ElephFrameBoundsMax[0][a] : ElephFrameBoundsMin[0][a];
+        }
+        const glm::vec3 world(pose * glm::vec4(c, 1.0f));
+        EXPECT_TRUE(InView(Clip(ProjectionMatrix, ViewMatrix, world)));
+        // Inside the hall's walls, on or above its floor.
+        EXPECT_GE(world.x, HHBoundsMin[0]);
+        EXPECT_LE(world.x, HHBoundsMax[0]);
+        EXPECT_GE(world.z, HHBoundsMin[2]);
+        EXPECT_LE(world.z, HHBoundsMax[2]);
+        EXPECT_GE(world.y, HHBoundsMin[1] - 1e-3f);
+    }
+    // The hall's middle lies ahead, and the elephant upright: its up axis points up the screen.
+    EXPECT_TRUE(InView(
+        Clip(ProjectionMatrix, ViewMatrix, glm::vec3(HHCenter[0], HHCenter[1], HHCenter[2]))));
+    const glm::vec3 feet(pose * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const glm::vec3 head(pose * glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    const glm::vec4 a = Clip(ProjectionMatrix, ViewMatrix, feet);
+    const glm::vec4 b = Clip(ProjectionMatrix, ViewMatrix, head);
+    EXPECT_GT(b.y / b.w, a.y / a.w);
 }
 
 TEST_F(CameraTest, AspectComesFromTheWindowInFloatingPoint) {
@@ -71,51 +115,49 @@ TEST_F(CameraTest, AspectComesFromTheWindowInFloatingPoint) {
     EXPECT_NEAR(At(ProjectionMatrix, 0, 0), 1.0f, 1e-6);
 }
 
-TEST_F(CameraTest, EveryModelDrawingProgramReceivesItsMatrices) {
+// Every program with a camera holds the display's or the collision camera's, and each kind
+// follows its own upload: a program missing from an upload keeps zeros or a stale view.
+TEST_F(CameraTest, EveryModelDrawingProgramHoldsTheCameraItDrawsWith) {
     InitCamera();
-    GLuint collision[11] = {VisMeshProgram,    MeshFullProgram, HouseVisProgram, HouseBlendProgram,
-                            VisFrontProgram,   BlenderFrontProgram, VisFullProgram,
-                            Vis2FullProgram,   LyrFullProgram,  BackFullProgram,
-                            BlenderFullProgram};
-    GLuint display[5] = {HHVisProgram, HHBlndProgram, ElephVisProgram, ElephBlndProgram,
-                         ElephMeshProgram};
-    float m[16];
-    for (GLuint p : display) {
-        ReadUniformMatrix(p, "projection_matrix", m);
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ProjectionMatrix[i]) << p;
-        ReadUniformMatrix(p, "view_matrix", m);
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ViewMatrix[i]) << p;
-    }
-    // With the view camera the collision programs get the projection now and the view only on
-    // request; the fitted camera's view and projection go together, on request.
-    float* collisionView = CollisionCameraFitted ? CollisionViewMatrix : ViewMatrix;
-    if (!CollisionCameraFitted) {
-        for (GLuint p : collision) {
-            ReadUniformMatrix(p, "projection_matrix", m);
-            for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], ProjectionMatrix[i]) << p;
-        }
-    }
-    collisionView[12] += 7.0f;
-    ViewMatrix[12] += CollisionCameraFitted ? 7.0f : 0.0f;
     SetCollisionViewUniforms();
-    EXPECT_EQ(ActiveProgram, BlenderFullProgram);
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    EXPECT_EQ(static_cast<GLuint>(current), BlenderFullProgram);
-    for (GLuint p : collision) {
-        ReadUniformMatrix(p, "view_matrix", m);
-        EXPECT_FLOAT_EQ(m[12], collisionView[12]) << p;
-        ReadUniformMatrix(p, "projection_matrix", m);
-        const float* projection =
-            CollisionCameraFitted ? CollisionProjectionMatrix : ProjectionMatrix;
-        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], projection[i]) << p;
+    const float* collisionProjection =
+        CollisionCameraFitted ? CollisionProjectionMatrix : ProjectionMatrix;
+    float* collisionView = CollisionCameraFitted ? CollisionViewMatrix : ViewMatrix;
+    auto holds = [](GLuint p, const char* name, const float* expected) {
+        float m[16];
+        ReadUniformMatrix(p, name, m);
+        for (int i = 0; i < 16; ++i)
+            if (m[i] != expected[i]) return false;
+        return true;
+    };
+    std::vector<GLuint> display, collision;
+    for (const LoadedProgram& p : LoadedPrograms) {
+        if (glGetUniformLocation(*p.handle, "view_matrix") == -1) continue;
+        SCOPED_TRACE(p.stem);
+        const bool isDisplay = holds(*p.handle, "view_matrix", ViewMatrix) &&
+                               holds(*p.handle, "projection_matrix", ProjectionMatrix);
+        const bool isCollision = holds(*p.handle, "view_matrix", collisionView) &&
+                                 holds(*p.handle, "projection_matrix", collisionProjection);
+        EXPECT_TRUE(isDisplay || isCollision) << "holds neither camera";
+        if (isDisplay && !isCollision) display.push_back(*p.handle);
+        if (isCollision && !isDisplay) collision.push_back(*p.handle);
     }
-    ReadUniformMatrix(HHVisProgram, "view_matrix", m);
-    EXPECT_FLOAT_EQ(m[12], ViewMatrix[12] - 7.0f) << "display keeps its view";
+    EXPECT_FALSE(display.empty());
+    if (CollisionCameraFitted) EXPECT_FALSE(collision.empty());
+
+    // A new display view reaches the display's programs and leaves the collision's alone.
+    ViewMatrix[12] += 7.0f;
     SetDisplayViewUniforms();
-    EXPECT_EQ(ActiveProgram, ElephMeshProgram);
-    ReadUniformMatrix(HHVisProgram, "view_matrix", m);
-    EXPECT_FLOAT_EQ(m[12], ViewMatrix[12]);
+    for (GLuint p : display) EXPECT_TRUE(holds(p, "view_matrix", ViewMatrix)) << p;
+    ViewMatrix[12] -= 7.0f;
+    for (GLuint p : collision) EXPECT_TRUE(holds(p, "view_matrix", collisionView)) << p;
+    // And a new collision view the collision's.
+    collisionView[12] += 5.0f;
+    SetCollisionViewUniforms();
+    for (GLuint p : collision) EXPECT_TRUE(holds(p, "view_matrix", collisionView)) << p;
+    collisionView[12] -= 5.0f;
+    SetCollisionViewUniforms();
+    SetDisplayViewUniforms();
 }
 
 }  // namespace

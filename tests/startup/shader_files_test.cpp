@@ -79,31 +79,30 @@ GLint LinkStatus(GLuint program) {
     return linked;
 }
 
-TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
+// Each program of the set reads its vertex shader, then its fragment shader, once, in the
+// order the set is built, and nothing else under shaders/ (the common files aside).
+TEST(ShaderFiles, EachProgramReadsItsPairOnceVertexFirst) {
     ScratchDir scratch;
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
+    // Listed before the first watch, so that listing them is no read.
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("shaders")) {
+        if (entry.is_directory() && entry.path().filename() != "common")
+            folders.push_back(entry.path());
+    }
     std::map<int, std::string> dirs;
-    for (const char* dir :
-         {"CD/checkers/", "CD/front/", "CD/full/", "Render/HH/", "Render/Eleph/", "Render/"}) {
-        const int wd = inotify_add_watch(watch, (std::string("shaders/") + dir).c_str(), IN_OPEN);
+    for (const std::filesystem::path& folder : folders) {
+        const std::string dir = std::filesystem::relative(folder, "shaders").string() + "/";
+        const int wd = inotify_add_watch(watch, folder.c_str(), IN_OPEN);
         ASSERT_GE(wd, 0) << dir;
         dirs[wd] = dir;
     }
-    GLuint* handles[] = {
-        &CheckerProgram,        &PeelCheckerProgram,  &DistanceProgram,        &HouseVisProgram,
-        &HouseBlendProgram,
-        &VisFrontProgram,       &BlenderFrontProgram, &NormalizerFrontProgram, &VisFullProgram,
-        &LyrFullProgram,        &CtrFullProgram,      &BackFullProgram,        &BlenderFullProgram,
-        &NormalizerFullProgram, &Vis2FullProgram,     &HHVisProgram,           &HHBlndProgram,
-        &HHNrmProgram,          &ElephVisProgram,     &ElephBlndProgram,       &ElephNrmProgram,
-        &ElephMeshProgram,      &MrgProgram,          &KeepLyrProgram,         &RestoreLyrProgram,
-        &VisMeshProgram,        &MeshFullProgram,     &TextProgram,            &InsetProgram};
-    constexpr size_t programCount = std::size(handles);
-    GLuint saved[programCount];
-    for (size_t i = 0; i < programCount; ++i) saved[i] = *handles[i];
+    // The program set is built again to watch its reads; the handles the other tests use stay.
+    std::vector<GLuint> saved;
+    for (const LoadedProgram& p : LoadedPrograms) saved.push_back(*p.handle);
     BuildPrograms();
-    for (size_t i = 0; i < programCount; ++i) *handles[i] = saved[i];
+    for (size_t i = 0; i < saved.size(); ++i) *LoadedPrograms[i].handle = saved[i];
 
     std::vector<std::string> opened;
     alignas(inotify_event) char buffer[1 << 16];
@@ -119,40 +118,13 @@ TEST(ShaderFiles, ReadInTableOrderVertexFirst) {
         }
     }
     close(watch);
-    const char* table[][2] = {{"CD/checkers/", "Checker"},
-                                {"CD/checkers/", "Distance"},
-                                {"CD/front/", "VisFront"},
-                                {"CD/front/", "BlenderFront"},
-                                {"CD/front/", "NormalizerFront"},
-                                {"CD/front/", "HouseVis"},
-                                {"CD/front/", "HouseBlend"},
-                                {"CD/full/", "VisFull"},
-                                {"CD/full/", "LyrFull"},
-                                {"CD/full/", "CtrFull"},
-                                {"CD/full/", "BackFull"},
-                                {"CD/full/", "BlenderFull"},
-                                {"CD/full/", "NormalizerFull"},
-                                {"CD/full/", "Vis2Full"},
-                                {"CD/full/", "PeelChecker"},
-                                {"Render/HH/", "Vis"},
-                                {"Render/HH/", "Blnd"},
-                                {"Render/HH/", "Nrm"},
-                                {"Render/Eleph/", "Vis"},
-                                {"Render/Eleph/", "Blnd"},
-                                {"Render/Eleph/", "Nrm"},
-                                {"Render/Eleph/", "Mesh"},
-                                {"Render/", "Mrg"},
-                                {"CD/front/", "KeepLyr"},
-                                {"CD/front/", "RestoreLyr"},
-                                {"CD/front/", "VisMesh"},
-                                {"CD/full/", "MeshFull"},
-                                {"Render/", "Text"},
-                                {"Render/", "Inset"}};
     std::vector<std::string> expected;
-    for (const auto& row : table) {
-        expected.push_back(std::string(row[0]) + row[1] + "Sh.vert");
-        expected.push_back(std::string(row[0]) + row[1] + "Sh.frag");
+    for (const LoadedProgram& p : LoadedPrograms) {
+        const std::string relative = p.stem.substr(p.stem.rfind("shaders/") + 8);
+        expected.push_back(relative + "Sh.vert");
+        expected.push_back(relative + "Sh.frag");
     }
+    EXPECT_EQ(expected.size(), 2 * saved.size());
     EXPECT_EQ(opened, expected);
 }
 

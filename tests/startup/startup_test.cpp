@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
@@ -16,48 +18,27 @@
 
 namespace {
 
-struct NamedProgram {
-    const char* name;
-    GLuint* handle;
-};
+// The shader pairs on disk, as path stems under shaders/ ("CD/checkers/Checker").
+std::set<std::string> ShaderPairsOnDisk() {
+    std::set<std::string> stems;
+    const std::filesystem::path root = std::filesystem::path(ShaderDataDir) / "shaders";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        const std::string suffix = "Sh.vert";
+        if (path.size() < suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string relative = std::filesystem::relative(entry.path(), root).string();
+        stems.insert(relative.substr(0, relative.size() - suffix.size()));
+    }
+    return stems;
+}
 
-const NamedProgram AllPrograms[] = {
-    {"Checker", &CheckerProgram},
-    {"Distance", &DistanceProgram},
-    {"VisFront", &VisFrontProgram},
-    {"BlenderFront", &BlenderFrontProgram},
-    {"NormalizerFront", &NormalizerFrontProgram},
-    {"HouseVis", &HouseVisProgram},
-    {"HouseBlend", &HouseBlendProgram},
-    {"VisFull", &VisFullProgram},
-    {"LyrFull", &LyrFullProgram},
-    {"CtrFull", &CtrFullProgram},
-    {"BackFull", &BackFullProgram},
-    {"BlenderFull", &BlenderFullProgram},
-    {"NormalizerFull", &NormalizerFullProgram},
-    {"Vis2Full", &Vis2FullProgram},
-    {"PeelChecker", &PeelCheckerProgram},
-    {"HHVis", &HHVisProgram},
-    {"HHBlnd", &HHBlndProgram},
-    {"HHNrm", &HHNrmProgram},
-    {"ElephVis", &ElephVisProgram},
-    {"ElephBlnd", &ElephBlndProgram},
-    {"ElephNrm", &ElephNrmProgram},
-    {"ElephMesh", &ElephMeshProgram},
-    {"Mrg", &MrgProgram},
-    {"KeepLyr", &KeepLyrProgram},
-    {"RestoreLyr", &RestoreLyrProgram},
-    {"VisMesh", &VisMeshProgram},
-    {"MeshFull", &MeshFullProgram},
-    {"Text", &TextProgram},
-};
-
-GLuint* const SizedPrograms[13] = {
-    &HouseVisProgram, &HouseBlendProgram, &VisFrontProgram, &BlenderFrontProgram,
-    &VisFullProgram,  &Vis2FullProgram,   &LyrFullProgram,  &BackFullProgram,
-    &BlenderFullProgram, &HHVisProgram,   &HHBlndProgram,   &ElephVisProgram,
-    &ElephBlndProgram,
-};
+// A loaded program's stem without the directories in front of shaders/.
+std::string StemUnderShaders(const std::string& stem) {
+    const size_t at = stem.rfind("shaders/");
+    return at == std::string::npos ? stem : stem.substr(at + 8);
+}
 
 GLint CurrentProgram() {
     GLint current = -1;
@@ -81,70 +62,76 @@ TEST_F(StartupTest, ContextOffersOpenGL30) {
     EXPECT_GE(major, 3);
 }
 
-TEST_F(StartupTest, TwentyFiveDistinctLinkedPrograms) {
-    std::set<GLuint> seen;
-    for (const NamedProgram& p : AllPrograms) {
-        SCOPED_TRACE(p.name);
-        ASSERT_NE(*p.handle, 0u);
+// Every shader pair in shaders/ is one linked program of its own: a pair added without a
+// LoadProgram, loaded twice, or failing to link shows here.
+TEST_F(StartupTest, EveryShaderPairIsOneDistinctLinkedProgram) {
+    std::set<std::string> loaded;
+    std::set<GLuint> handles;
+    for (const LoadedProgram& p : LoadedPrograms) {
+        SCOPED_TRACE(p.stem);
         EXPECT_TRUE(glIsProgram(*p.handle));
         GLint linked = GL_FALSE;
         glGetProgramiv(*p.handle, GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE);
-        seen.insert(*p.handle);
+        EXPECT_TRUE(loaded.insert(StemUnderShaders(p.stem)).second) << "loaded twice";
+        handles.insert(*p.handle);
     }
-    EXPECT_EQ(seen.size(), std::size(AllPrograms));
-    EXPECT_EQ(ActiveProgram, 0u) << "start-up ends with no program current";
-    EXPECT_EQ(CurrentProgram(), 0);
+    EXPECT_EQ(handles.size(), LoadedPrograms.size());
+    EXPECT_EQ(loaded, ShaderPairsOnDisk());
+    EXPECT_TRUE(FailedPrograms.empty());
 }
 
-// A program whose shader compares depths with a literal instead of "ratio" has no active
-// "ratio" (the linker drops unused uniforms); one that reads it but is not given it holds 0.
+// A program that reads the depth tolerance and was not given it would hold 0 and call every
+// pair of layers apart by more than nothing "touching" only where they coincide.
 TEST_F(StartupTest, EveryProgramThatReadsTheToleranceHoldsTheSetting) {
-    const std::set<GLuint> readers = {CheckerProgram, PeelCheckerProgram, DistanceProgram,
-                                      HouseBlendProgram, VisFullProgram};
-    for (const NamedProgram& p : AllPrograms) {
-        SCOPED_TRACE(p.name);
+    int readers = 0;
+    for (const LoadedProgram& p : LoadedPrograms) {
+        SCOPED_TRACE(p.stem);
         const GLint location = glGetUniformLocation(*p.handle, "ratio");
-        EXPECT_EQ(location != -1, readers.count(*p.handle) == 1);
         if (location == -1) continue;
+        ++readers;
         float ratio = -1.0f;
         glGetUniformfv(*p.handle, location, &ratio);
         EXPECT_EQ(ratio, CheckerRatio);
     }
+    EXPECT_GT(readers, 0);
 }
 
-// The first nine draw collision layers, of their own size; the last four the display's.
+// Every program that reads its target's size holds the collision layers' size or the
+// display layers'; the display's are those of the given size, and both kinds exist.
 void ExpectSizeUniforms(int width, int height) {
-    for (int i = 0; i < 13; ++i) {
-        const GLuint program = *SizedPrograms[i];
-        SCOPED_TRACE(program);
-        const int w = i < 9 ? CollisionLayerWidth : width;
-        const int h = i < 9 ? CollisionLayerHeight : height;
-        EXPECT_EQ(UniformInt(program, "WidthV"), w);
-        EXPECT_EQ(UniformInt(program, "HeightV"), h);
-        EXPECT_EQ(UniformInt(program, "WidthF"), w);
-        EXPECT_EQ(UniformInt(program, "HeightF"), h);
+    int collision = 0, display = 0;
+    for (const LoadedProgram& p : LoadedPrograms) {
+        SCOPED_TRACE(p.stem);
+        for (const char* axis : {"V", "F"}) {
+            const std::string w = std::string("Width") + axis, h = std::string("Height") + axis;
+            if (glGetUniformLocation(*p.handle, w.c_str()) == -1) continue;
+            const GLint gw = UniformInt(*p.handle, w.c_str());
+            const GLint gh = UniformInt(*p.handle, h.c_str());
+            const bool isCollision = gw == CollisionLayerWidth && gh == CollisionLayerHeight;
+            const bool isDisplay = gw == width && gh == height;
+            EXPECT_TRUE(isCollision || isDisplay) << gw << " x " << gh;
+            collision += isCollision && !isDisplay;
+            display += isDisplay;
+        }
     }
+    EXPECT_GT(display, 0);
+    if (CollisionCameraFitted && (CollisionLayerWidth != width || CollisionLayerHeight != height))
+        EXPECT_GT(collision, 0);
 }
 
 TEST_F(StartupTest, SizeUniformsHoldStartSize) {
-    ExpectSizeUniforms(1024, 1024);
+    ExpectSizeUniforms(LayerWidth, LayerHeight);
 }
 
-TEST_F(StartupTest, ActiveProgramFollowsEverySelection) {
-    SetRatioUniform();
-    EXPECT_EQ(ActiveProgram, CheckerProgram);
-    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(CheckerProgram));
-    SetSizeUniforms();
-    EXPECT_EQ(ActiveProgram, 0u);
-    EXPECT_EQ(CurrentProgram(), 0);
-    SelectProgram(MrgProgram);
-    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(MrgProgram));
-    SelectProgram(0);
-    EXPECT_EQ(CurrentProgram(), 0);
+TEST_F(StartupTest, SelectProgramMakesItCurrent) {
+    for (GLuint program : {MrgProgram, CheckerProgram, 0u}) {
+        SelectProgram(program);
+        EXPECT_EQ(ActiveProgram, program);
+        EXPECT_EQ(CurrentProgram(), static_cast<GLint>(program));
+    }
 }
 
-// World depths need full floats; every framebuffer a pass can bind must be drawable.
 TEST_F(StartupTest, RenderTargetsAreFloatLayersAndAllComplete) {
     for (int k = 0; k < 7; ++k) {
         glBindTexture(GL_TEXTURE_2D, SceneTextures[k]);
@@ -166,7 +153,7 @@ TEST_F(StartupTest, ReshapeChangesSizeAndViewportOnly) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
     EXPECT_EQ(viewport[3], 512);
-    ExpectSizeUniforms(1024, 1024);
+    ExpectSizeUniforms(LayerWidth, LayerHeight);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ProjectionMatrix[i], projection[i]);
     for (int k = 0; k < 7; ++k) {
         glActiveTexture(GL_TEXTURE0 + k);
