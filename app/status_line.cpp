@@ -180,7 +180,6 @@ void DrawStatusOverlay() {
 }
 
 void StartStatusLine() {
-    OverlayHook = DrawStatusOverlay;
     if (!ExactAnswerOn) return;
     StartExactWorker();
     AskExact();

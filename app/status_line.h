@@ -67,8 +67,9 @@ uint64_t CurrentPoseId();
 // Takes an arrived exact answer; true when it is the current pose's and the line changed.
 bool TakeCurrentExactAnswer();
 
-// The program's start: the worker (when ExactAnswerOn), the start pose's request, the poll
-// that redraws when an answer arrives, and the line drawn over every frame.
+// The program's start: the worker (when ExactAnswerOn), the start pose's request and the poll
+// that redraws when an answer arrives. The line is drawn by the overlay the program sets
+// (DrawProgramOverlay, with the layers inset).
 void StartStatusLine();
 // The display's overlay hook: the line when StatusLineOn.
 void DrawStatusOverlay();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "render/render_state.h"
 
 std::vector<unsigned char> ReadWindowPixels(GLenum buffer, int width, int height) {
     std::vector<unsigned char> rgba(static_cast<size_t>(4) * width * height);

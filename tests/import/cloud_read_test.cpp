@@ -11,25 +11,13 @@
 #include <limits>
 
 #include "import_fixtures.h"
+#include "scratch_files_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CloudFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/layercd-cloud-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        WriteFile(path, bytes);
-        return path;
-    }
-    fs::path dir_;
-};
+class CloudFiles : public ScratchFilesTest {};
 
 std::vector<FixturePoint> SomePoints() {
     return {{1.5f, -2.0f, 3.25f, 255, 128, 0},

@@ -11,25 +11,13 @@
 #include "import_fixtures.h"
 #include "model/model_geometry.h"
 #include "render/camera.h"
+#include "scratch_files_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ImportUnits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/layercd-units-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        WriteFile(path, bytes);
-        return path;
-    }
-    fs::path dir_;
-};
+class ImportUnits : public ScratchFilesTest {};
 
 struct UnitsCase {
     const char* name;

@@ -13,25 +13,13 @@
 #include "import/cloud_read.h"
 #include "import_fixtures.h"
 #include "las_fixture.h"
+#include "scratch_files_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LasFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/layercd-las-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        WriteFile(path, bytes);
-        return path;
-    }
-    fs::path dir_;
-};
+class LasFiles : public ScratchFilesTest {};
 
 // The cloud's extent in file coordinates (the stored positions plus the origin).
 void Extent(const ImportedCloud& cloud, double lo[3], double hi[3]) {

@@ -11,27 +11,15 @@
 #include <filesystem>
 #include <set>
 
-#include "import_fixtures.h"
 #include "import/mesh_read.h"
+#include "import_fixtures.h"
+#include "scratch_files_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MeshFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/layercd-meshfmt-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        WriteFile(path, bytes);
-        return path;
-    }
-    fs::path dir_;
-};
+class MeshFiles : public ScratchFilesTest {};
 
 // A 2 x 4 grid of vertices (x 0 ... 1, y 0 ... 3) as two strips split by -1, with a vertex
 // property after x y z and a second list in the strip rows that the reader must step over.

@@ -9,25 +9,13 @@
 
 #include "import/cloud_read.h"
 #include "import_fixtures.h"
+#include "scratch_files_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TextFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/layercd-text-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        WriteFile(path, bytes);
-        return path;
-    }
-    fs::path dir_;
-};
+class TextFiles : public ScratchFilesTest {};
 
 struct TextCase {
     const char* name;
