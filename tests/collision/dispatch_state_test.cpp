@@ -1,5 +1,5 @@
-// What a collision test leaves behind and what its passes must not touch: the display's GL
-// state after every test, the lazy view upload, the rejector's untouched attachment, empty
+// What a collision test leaves behind and what its passes must not touch: nothing of it shows
+// in the next frame, the lazy view upload, the rejector's untouched attachment, empty
 // layers, silence without logging, and layer depths against the geometry.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "collision_fixture.h"
 #include "model/model_state.h"
 #include "render/binding.h"
+#include "render/display.h"
+#include "render/readback.h"
 #include "render/render_state.h"
 
 namespace {
@@ -40,44 +42,41 @@ const PlacedPose StatePoses[] = {
 
 class DisplayStateTest : public ::testing::TestWithParam<PlacedPose> {};
 
-TEST_P(DisplayStateTest, TestLeavesTheDisplayState) {
+// Nothing a collision test does shows in the picture: the frame drawn after it is the frame
+// drawn before it, pixel for pixel, also when the GL state it began in was not the display's.
+TEST_P(DisplayStateTest, TheFrameAfterATestIsTheFrameBefore) {
     const PlacedPose& p = GetParam();
     ApplyPose(RefPose());
     PlaceElephant(1, p.x, p.y, p.z, p.yaw);
-    // Disturb what the test must restore.
+    Collided = false;
+    DisplayFrame();
+    const std::vector<unsigned char> before = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
+    // State the test must put back before the display draws again.
     glClearColor(0.3f, 0.3f, 0.3f, 0.3f);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    const int before = TestCount;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 16);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    const int count = TestCount;
     const double total = TotalTestTime;
     const CollisionTestRecord test = TestCurrentPose();
     EXPECT_FALSE(test.error) << test.errorText;
     if (p.stage >= 0) EXPECT_EQ(test.stage, p.stage);
-    EXPECT_EQ(TestCount, before + 1);
+    EXPECT_EQ(TestCount, count + 1);
     EXPECT_GT(TotalTestTime, total);
-
-    GLfloat clear[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    EXPECT_EQ(clear[0], 0.0f);
-    EXPECT_EQ(clear[1], 1.0f);
-    EXPECT_EQ(clear[2], 1.0f);
-    EXPECT_EQ(clear[3], 1.0f);
-    GLfloat depth = -1.0f;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
-    EXPECT_EQ(depth, 1.0f);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    GLboolean depthMask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_TRUE(depthMask);
-    GLboolean colorMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    for (GLboolean m : colorMask) EXPECT_TRUE(m);
-    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
-    EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(ActiveProgram, 0u);
-    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the display draws whole layers";
+    Collided = false;
+    DisplayFrame();
+    const std::vector<unsigned char> after = ReadWindowPixels(GL_BACK, WindowWidth, WindowHeight);
+    ASSERT_EQ(after.size(), before.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); i += 3) {
+        differing +=
+            before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+    }
+    EXPECT_EQ(differing, 0u) << "of " << before.size() / 3 << " pixels";
+    EXPECT_EQ(ActiveProgram, static_cast<GLuint>(Integer(GL_CURRENT_PROGRAM)))
+        << "the program the GL runs is the one the program set thinks current";
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, DisplayStateTest, ::testing::ValuesIn(StatePoses));
