@@ -18,8 +18,9 @@ constexpr float kWorldFloorY = -19.95f, kWorldTopY = -8.0f;
 constexpr float kWorldMinZ = 104.0f, kWorldMaxZ = 152.0f;
 
 struct CloudOptions {
-    UpAxis up{2, false};  // the file's up axis: z, as scans and the house file have it
-    double scale = 0;     // world units per file unit; 0 fits the cloud into the box
+    UpAxis up{2, false};   // the file's up axis: z, as scans and the house file have it
+    bool upGiven = false;  // up is the user's (--cloud-up), not the default
+    double scale = 0;      // world units per file unit; 0 fits the cloud into the box
     bool floorGiven = false;
     double floor = 0;  // with floorGiven: the height (along the up axis) of the floor
 };

@@ -1,13 +1,12 @@
 #include "import/import_run.h"
 
-#include "cloud/point_shading.h"
-#include "cloud/point_spacing.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "cloud/point_shading.h"
+#include "cloud/point_spacing.h"
 #include "import/cloud_read.h"
 #include "import/frame_list.h"
 #include "import/mesh_read.h"
@@ -24,7 +23,7 @@ const char kImportOptionsUsage[] =
     "                   or CSV text (LAZ and E57: convert to LAS or PLY first)\n"
     "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
     "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
-    "  --cloud-up AXIS  the cloud file's up axis (default z)\n"
+    "  --cloud-up AXIS  the cloud file's up axis (default z; -y for a depth camera's image)\n"
     "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
     "  --floor H        the cloud's floor height along its up axis (default: found)\n"
     "  --columns LIST   a text cloud's columns, e.g. x,y,z,i,r,g,b (_ skips one; default:\n"
@@ -58,6 +57,7 @@ int TakeImportOption(const std::string& option, const char* value, ImportRequest
             *problem = "bad axis for " + shown;
             return -1;
         }
+        if (option == "--cloud-up") request->cloud.upGiven = true;
     } else if (option == "--yaw") {
         if (!numeric) return *problem = "bad value: " + shown, -1;
         request->mesh.yawDegrees = number;
@@ -148,8 +148,7 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
 // originHeight: the file coordinate along the up axis of the cloud's stored zero (survey files
 // are stored relative to a point of their own), so that heights are reported as the file has them.
 void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t farPoints,
-                    const CloudOptions& options, const CloudPlacement& place,
-                    double originHeight) {
+                    const CloudOptions& options, const CloudPlacement& place, double originHeight) {
     std::printf("cloud %s: %zu points", path.c_str(), PointCount(cloud));
     if (cloud.nonFinite)
         std::printf(", %zu dropped for NaN or infinite coordinates (as floats)", cloud.nonFinite);
@@ -227,6 +226,13 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     if (hasCloud) {
         const size_t farPoints = LeaveOutFarPoints(&cloud);
         CloudOptions cloudOptions = request.cloud;
+        if (cloud.cameraImage && !cloudOptions.upGiven) {
+            cloudOptions.up = UpAxis{1, true};
+            std::printf(
+                "cloud: a depth camera's image (%zu x %zu, every point in front of it), taken "
+                "with up -y; --cloud-up z keeps the file's z up\n",
+                cloud.imageWidth, cloud.imageHeight);
+        }
         // A floor given in the file's coordinates, for a cloud stored relative to its origin.
         const double originHeight =
             (cloudOptions.up.negative ? -1 : 1) * cloud.origin[cloudOptions.up.axis];
@@ -247,8 +253,9 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
         if (result.colors.empty()) {
             ShadeSource source;
             result.colors = ShadeCloud(result.housePoints, cloud.intensity, &source);
-            std::printf("colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
-                        source == ShadeSource::kIntensity ? "intensity" : "height");
+            std::printf(
+                "colours: none in the file; shaded by %s, dark blue (low) to yellow (high)\n",
+                source == ShadeSource::kIntensity ? "intensity" : "height");
         }
         result.hasHouse = true;
     } else if (request.units) {
