@@ -34,6 +34,7 @@ struct CloudPlacement {
     size_t floorPoints = 0;          // points of that layer
     glm::dvec2 moved{0};             // x, z move from the centred placement that frees the start
     bool startFree = false;          // no point in the way of the elephant at the start pose
+    bool startBeside = false;        // free only beside the cloud, not on its floor
     glm::vec3 boxMin{0}, boxMax{0};  // world box of the placed points
 };
 

@@ -175,6 +175,10 @@ void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t 
     std::printf("\n");
     if (!place.startFree)
         std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
+    else if (place.startBeside)
+        std::printf(
+            "start pose: no free spot on the cloud's floor in the start view; the elephant starts "
+            "free of it, off the floor\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +147,31 @@ TEST(CloudPlace, AnObstacleAtTheStartMovesTheCloudToTheNearestFreeSpot) {
     CloudPlacement centred = place;
     centred.translation -= glm::dvec3(place.moved.x, 0.0, place.moved.y);
     EXPECT_GT(PointsIn(PlacedPoints(cloud, centred), elephant.boxMin, elephant.boxMax), 100u);
+}
+
+// A scanned object without the ground it stood on, dense through the elephant's height
+// wherever it would stand in it (a shrub, a parcel): the start is beside it, not in it.
+TEST(CloudPlace, ADenseObjectLeavesTheStartBesideIt) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> along(0.0f, 4.0f);
+    std::vector<FixturePoint> block;
+    for (int i = 0; i < 30000; ++i) block.push_back({along(random), along(random), along(random)});
+    const ImportedCloud cloud = ToCloud(block);
+    const StartSpace elephant = Elephant();
+    CloudPlacement place;
+    std::string error;
+    ASSERT_TRUE(PlaceCloud(cloud, CloudOptions(), elephant, &place, &error)) << error;
+    EXPECT_TRUE(place.startFree);
+    EXPECT_TRUE(place.startBeside);
+    const std::vector<float> world = PlacedPoints(cloud, place);
+    EXPECT_EQ(PointsIn(world, elephant.boxMin - glm::vec3(0.2f, 0.02f, 0.2f),
+                       elephant.boxMax + glm::vec3(0.2f)),
+              0u);
+    // Beside it, not far off: the elephant's box is within its own length of the block's.
+    const float gap =
+        std::max({place.boxMin.x - elephant.boxMax.x, elephant.boxMin.x - place.boxMax.x,
+                  place.boxMin.z - elephant.boxMax.z, elephant.boxMin.z - place.boxMax.z});
+    EXPECT_LT(gap, 1.0f);
 }
 
 }  // namespace
