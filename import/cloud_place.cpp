@@ -111,9 +111,11 @@ struct AreaSums {
 
 // The move (x, z) of the cloud nearest to none that leaves the elephant's box, grown by the
 // margin, empty of points above the floor, with floor under most of it (when the cloud has a
-// floor) and inside the start view. False when there is no such move.
+// floor) and inside the start view. With `beside`, the elephant may also stand wholly or partly
+// outside the cloud's box: a scanned object (a shrub, a parcel) is dense wherever the elephant
+// would stand in it, and the start is then beside it. False when there is no such move.
 bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
-                  bool needFloor, const StartSpace& e, glm::dvec2* move) {
+                  bool needFloor, bool beside, const StartSpace& e, glm::dvec2* move) {
     const float x0 = e.boxMin.x - kMargin, x1 = e.boxMax.x + kMargin;
     const float z0 = e.boxMin.z - kMargin, z1 = e.boxMax.z + kMargin;
     const float bandLow = e.boxMin.y - kSoleGap, bandHigh = e.boxMax.y + kMargin;
@@ -123,11 +125,15 @@ bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, cons
     if (extent / cell > 2048.0f) cell = extent / 2048.0f;
     // The grid is aligned with the elephant's box at the centred placement, so that "no move"
     // is one of the candidates.
-    const int before = static_cast<int>(std::ceil(std::max(0.0f, x0 - boxMin.x) / cell));
-    const int beforeZ = static_cast<int>(std::ceil(std::max(0.0f, z0 - boxMin.z) / cell));
+    const int wx = static_cast<int>(std::ceil((x1 - x0) / cell - 1e-4f));
+    const int wz = static_cast<int>(std::ceil((z1 - z0) / cell - 1e-4f));
+    // Beside the cloud: a border of the elephant's own size around the grid.
+    const int padX = beside ? wx : 0, padZ = beside ? wz : 0;
+    const int before = static_cast<int>(std::ceil(std::max(0.0f, x0 - boxMin.x) / cell)) + padX;
+    const int beforeZ = static_cast<int>(std::ceil(std::max(0.0f, z0 - boxMin.z) / cell)) + padZ;
     const float gx = x0 - before * cell, gz = z0 - beforeZ * cell;
-    const int nx = static_cast<int>(std::ceil((std::max(boxMax.x, x1) - gx) / cell)) + 1;
-    const int nz = static_cast<int>(std::ceil((std::max(boxMax.z, z1) - gz) / cell)) + 1;
+    const int nx = static_cast<int>(std::ceil((std::max(boxMax.x, x1) - gx) / cell)) + 1 + padX;
+    const int nz = static_cast<int>(std::ceil((std::max(boxMax.z, z1) - gz) / cell)) + 1 + padZ;
     std::vector<double> blocked(static_cast<size_t>(nx) * nz, 0.0), floor(blocked.size(), 0.0);
     for (size_t i = 0; i + 2 < world.size(); i += 3) {
         const float y = world[i + 1];
@@ -147,8 +153,6 @@ bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, cons
             supported[static_cast<size_t>(i) * nz + j] =
                 floorPoints.Sum(i - 2, i + 3, j - 2, j + 3) > 0.0 ? 1.0 : 0.0;
     AreaSums blockedSums(blocked, nx, nz), floorSums(supported, nx, nz);
-    const int wx = static_cast<int>(std::ceil((x1 - x0) / cell - 1e-4f));
-    const int wz = static_cast<int>(std::ceil((z1 - z0) / cell - 1e-4f));
     bool found = false;
     double best = 0;
     for (int i = std::min(0, nx - wx); i <= std::max(0, nx - wx); ++i) {
@@ -303,8 +307,13 @@ bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const S
         boxMin = glm::min(boxMin, p);
         boxMax = glm::max(boxMax, p);
     }
-    placement.startFree =
-        FindFreeMove(world, boxMin, boxMax, placement.floorFound, elephant, &placement.moved);
+    placement.startFree = FindFreeMove(world, boxMin, boxMax, placement.floorFound, false, elephant,
+                                       &placement.moved);
+    // Nowhere free on the floor inside the cloud: free beside it rather than in contact. A floor
+    // the user gave is kept, and the warning says that the start is not free on it.
+    if (!placement.startFree && !options.floorGiven)
+        placement.startBeside = placement.startFree =
+            FindFreeMove(world, boxMin, boxMax, false, true, elephant, &placement.moved);
     const glm::vec3 shift(static_cast<float>(placement.moved.x), 0.0f,
                           static_cast<float>(placement.moved.y));
     placement.translation += glm::dvec3(shift);

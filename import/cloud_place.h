@@ -18,8 +18,9 @@ constexpr float kWorldFloorY = -19.95f, kWorldTopY = -8.0f;
 constexpr float kWorldMinZ = 104.0f, kWorldMaxZ = 152.0f;
 
 struct CloudOptions {
-    UpAxis up{2, false};  // the file's up axis: z, as scans and the house file have it
-    double scale = 0;     // world units per file unit; 0 fits the cloud into the box
+    UpAxis up{2, false};   // the file's up axis: z, as scans and the house file have it
+    bool upGiven = false;  // up is the user's (--cloud-up), not the default
+    double scale = 0;      // world units per file unit; 0 fits the cloud into the box
     bool floorGiven = false;
     double floor = 0;  // with floorGiven: the height (along the up axis) of the floor
 };
@@ -33,6 +34,7 @@ struct CloudPlacement {
     size_t floorPoints = 0;          // points of that layer
     glm::dvec2 moved{0};             // x, z move from the centred placement that frees the start
     bool startFree = false;          // no point in the way of the elephant at the start pose
+    bool startBeside = false;        // free only beside the cloud, not on its floor
     glm::vec3 boxMin{0}, boxMax{0};  // world box of the placed points
 };
 

@@ -23,6 +23,11 @@ struct ImportedCloud {
     // How the reader took the file when that was a choice (guessed text columns, 8-bit
     // colours in 16-bit words), for the import's report; empty otherwise.
     std::string description;
+    // The file is a depth camera's image: organized in rows (a PCD's HEIGHT above 1) with every
+    // point in front of the camera (z > 0). Such files keep the camera's axes, x right, y down
+    // and z the viewing direction, so that its up axis is -y, not the z of survey clouds.
+    bool cameraImage = false;
+    size_t imageWidth = 0, imageHeight = 0;
 };
 
 inline size_t PointCount(const ImportedCloud& cloud) {

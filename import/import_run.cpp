@@ -23,7 +23,7 @@ const char kImportOptionsUsage[] =
     "                   or CSV text (LAZ and E57: convert to LAS or PLY first)\n"
     "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
     "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
-    "  --cloud-up AXIS  the cloud file's up axis (default z)\n"
+    "  --cloud-up AXIS  the cloud file's up axis (default z; -y for a depth camera's image)\n"
     "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
     "  --floor H        the cloud's floor height along its up axis (default: found)\n"
     "  --columns LIST   a text cloud's columns, e.g. x,y,z,i,r,g,b (_ skips one; default:\n"
@@ -60,6 +60,7 @@ int TakeImportOption(const std::string& option, const char* value, ImportRequest
             *problem = "bad axis for " + shown;
             return -1;
         }
+        if (option == "--cloud-up") request->cloud.upGiven = true;
     } else if (option == "--yaw") {
         if (!numeric) return *problem = "bad value: " + shown, -1;
         request->mesh.yawDegrees = number;
@@ -178,6 +179,10 @@ void PrintPlacement(const std::string& path, const ImportedCloud& cloud, size_t 
     std::printf("\n");
     if (!place.startFree)
         std::printf("start pose: WARNING: no free spot on the floor in the start view was found\n");
+    else if (place.startBeside)
+        std::printf(
+            "start pose: no free spot on the cloud's floor in the start view; the elephant starts "
+            "free of it, off the floor\n");
 }
 
 }  // namespace
@@ -242,6 +247,13 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     if (hasCloud) {
         const size_t farPoints = LeaveOutFarPoints(&cloud);
         CloudOptions cloudOptions = request.cloud;
+        if (cloud.cameraImage && !cloudOptions.upGiven) {
+            cloudOptions.up = UpAxis{1, true};
+            std::printf(
+                "cloud: a depth camera's image (%zu x %zu, every point in front of it), taken "
+                "with up -y; --cloud-up z keeps the file's z up\n",
+                cloud.imageWidth, cloud.imageHeight);
+        }
         // A floor given in the file's coordinates, for a cloud stored relative to its origin.
         const double originHeight =
             (cloudOptions.up.negative ? -1 : 1) * cloud.origin[cloudOptions.up.axis];

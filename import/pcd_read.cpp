@@ -463,5 +463,15 @@ bool ReadPcdFile(const std::string& path, ImportedCloud* cloud, std::string* err
     if (PointCount(*cloud) == 0)
         return fail("all " + std::to_string(cloud->nonFinite) +
                     " points have NaN or infinite coordinates");
+    // An organized lidar sweep also has rows, but its sensor stands above the ground it scans:
+    // the points below it have z < 0.
+    if (h.height > 1) {
+        bool ahead = true;
+        for (size_t i = 2; ahead && i < cloud->positions.size(); i += 3)
+            ahead = cloud->positions[i] + cloud->origin[2] > 0;
+        cloud->cameraImage = ahead;
+        cloud->imageWidth = h.width;
+        cloud->imageHeight = h.height;
+    }
     return true;
 }

@@ -216,6 +216,18 @@ bool IsTextStart(const char* start, size_t got) {
     return got > 0;
 }
 
+// Whether a line starts with an OBJ statement: writers put a material library, object and
+// group names or normals before the first vertex, so the file's first word tells its form.
+static bool ObjStatement(const char* line) {
+    static const char* const kWords[] = {"v", "vn", "vt", "vp", "f",      "l",
+                                         "p", "o",  "g",  "s",  "mtllib", "usemtl"};
+    const size_t length = std::strcspn(line, " \t");
+    if (line[length] != ' ' && line[length] != '\t') return false;
+    for (const char* word : kWords)
+        if (std::strlen(word) == length && std::strncmp(line, word, length) == 0) return true;
+    return false;
+}
+
 bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given,
                    ImportedCloud* cloud, std::string* error) {
     *cloud = ImportedCloud();
@@ -320,7 +332,7 @@ bool ReadTextCloud(const std::string& path, const std::vector<TextColumn>& given
         if (!decided && *line && *line != '\n' && *line != '\r' && *line != '#' &&
             std::strncmp(line, "//", 2) != 0) {
             split.semicolons = std::strchr(line, ';') != nullptr;
-            obj = line[0] == 'v' && (line[1] == ' ' || line[1] == '\t');
+            obj = ObjStatement(line);
             decided = true;
         }
         const bool comment = *line == '#' || std::strncmp(line, "//", 2) == 0;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <random>
 
@@ -146,6 +149,31 @@ TEST(CloudPlace, AnObstacleAtTheStartMovesTheCloudToTheNearestFreeSpot) {
     EXPECT_GT(PointsIn(PlacedPoints(cloud, centred), elephant.boxMin, elephant.boxMax), 100u);
 }
 
+// A scanned object without the ground it stood on, dense through the elephant's height
+// wherever it would stand in it (a shrub, a parcel): the start is beside it, not in it.
+TEST(CloudPlace, ADenseObjectLeavesTheStartBesideIt) {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> along(0.0f, 4.0f);
+    std::vector<FixturePoint> block;
+    for (int i = 0; i < 30000; ++i) block.push_back({along(random), along(random), along(random)});
+    const ImportedCloud cloud = ToCloud(block);
+    const StartSpace elephant = Elephant();
+    CloudPlacement place;
+    std::string error;
+    ASSERT_TRUE(PlaceCloud(cloud, CloudOptions(), elephant, &place, &error)) << error;
+    EXPECT_TRUE(place.startFree);
+    EXPECT_TRUE(place.startBeside);
+    const std::vector<float> world = PlacedPoints(cloud, place);
+    EXPECT_EQ(PointsIn(world, elephant.boxMin - glm::vec3(0.2f, 0.02f, 0.2f),
+                       elephant.boxMax + glm::vec3(0.2f)),
+              0u);
+    // Beside it, not far off: the elephant's box is within its own length of the block's.
+    const float gap =
+        std::max({place.boxMin.x - elephant.boxMax.x, elephant.boxMin.x - place.boxMax.x,
+                  place.boxMin.z - elephant.boxMax.z, elephant.boxMin.z - place.boxMax.z});
+    EXPECT_LT(gap, 1.0f);
+}
+
 }  // namespace
 
 namespace {
@@ -173,6 +201,73 @@ TEST(FarPoints, ColoursAndIntensitiesStayWithTheirPoints) {
         EXPECT_EQ(cloud.intensity[i], static_cast<float>(i));
         EXPECT_EQ(cloud.colors[3 * i], uint8_t(i));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A room as a depth camera sees it: x right, y down, z ahead, in rows of 200 points.
+struct CameraCase {
+    const char* name;
+    int rows;             // the PCD's HEIGHT: 1 is a plain list of points
+    bool pointBehind;     // one point at z < 0, as an organized lidar sweep has below it
+    const char* cloudUp;  // --cloud-up, or nullptr
+    const char* up;       // the up axis the report names
+};
+
+const CameraCase kCameraCases[] = {
+    {"imageStandsUp", 100, false, nullptr, "-y"},
+    {"listKeepsZ", 1, false, nullptr, "z"},
+    {"sweepKeepsZ", 100, true, nullptr, "z"},
+    {"givenAxisWins", 100, false, "z", "z"},
+};
+
+TEST(CloudPlace, ADepthCameraImageStandsOnItsFloor) {
+    std::vector<FixturePoint> room = RoomCloud(10.0f, 20000, 3);
+    for (FixturePoint& p : room) p = {p.x - 5.0f, 1.5f - p.z, p.y + 1.0f, p.r, p.g, p.b};
+    char dir[] = "/tmp/layercd-camera-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::vector<float> corners;
+    for (int k = 0; k < 8; ++k)
+        corners.insert(corners.end(),
+                       {(k & 1) ? 0.47f : -0.47f, (k & 2) ? 0.74f : -0.8f, (k & 4) ? 1.2f : -1.2f});
+    auto import = [&](const std::string& file, const char* cloudUp, std::string* report) {
+        ImportRequest request;
+        request.cloudPath = std::string(dir) + "/" + file;
+        request.startPose = StartElephPose();
+        request.defaultElephantFrame = corners;
+        std::string problem;
+        if (cloudUp) EXPECT_EQ(TakeImportOption("--cloud-up", cloudUp, &request, &problem), 1);
+        ImportedModels models;
+        std::string error;
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(ImportModels(request, &models, &error)) << error;
+        *report = ::testing::internal::GetCapturedStdout();
+        return models.housePoints;
+    };
+    for (const CameraCase& c : kCameraCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FixturePoint> points = room;
+        if (c.pointBehind) points[7].z = -0.5f;
+        std::string bytes = PcdBytes(points, PcdData::kBinary, false);
+        const std::string plain = "WIDTH 20000\nHEIGHT 1\n";
+        const std::string rows =
+            "WIDTH " + std::to_string(20000 / c.rows) + "\nHEIGHT " + std::to_string(c.rows) + "\n";
+        bytes.replace(bytes.find(plain), plain.size(), rows);
+        WriteFile(std::string(dir) + "/" + c.name + ".pcd", bytes);
+        std::string report, givenReport;
+        const std::vector<float> placed = import(std::string(c.name) + ".pcd", c.cloudUp, &report);
+        EXPECT_NE(report.find(std::string("up ") + c.up + ", floor"), std::string::npos) << report;
+        // Placed exactly as with the axis given.
+        EXPECT_EQ(placed, import(std::string(c.name) + ".pcd", c.up, &givenReport));
+        // Stood up, the room's floor is its lowest dense layer and the start is free on it.
+        if (std::string(c.up) == "-y") {
+            EXPECT_NE(report.find("dense layer of"), std::string::npos) << report;
+            EXPECT_EQ(report.find("no free spot"), std::string::npos) << report;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
