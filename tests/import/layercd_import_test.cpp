@@ -28,9 +28,12 @@ struct ProgramRun {
 std::string LineStarting(const std::string& text, const std::string& prefix);
 
 // Starts the program with stdout and stderr to files, and returns once it has exited or its
-// standard output holds a line starting with one of `until` (then it is stopped), or after 60 s.
+// standard output holds a line starting with one of `until` and one starting with each of
+// `also` (then it is stopped), or after 60 s. The lines come in no fixed order: the start
+// pose's answer arrives from a worker, the first frame's line from the window.
 ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& dir,
-                      const std::vector<std::string>& until = {}) {
+                      const std::vector<std::string>& until = {},
+                      const std::vector<std::string>& also = {}) {
     const std::string outPath = (dir / "out.txt").string(), errPath = (dir / "err.txt").string();
     // An earlier run's lines must not be taken for this one's before it has opened the files.
     fs::remove(outPath);
@@ -58,6 +61,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& dir,
         const std::string out = ReadText(outPath);
         bool seen = false;
         for (const std::string& prefix : until) seen = seen || !LineStarting(out, prefix).empty();
+        for (const std::string& prefix : also) seen = seen && !LineStarting(out, prefix).empty();
         if (seen) break;
         usleep(20000);
     }
@@ -100,10 +104,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
     ProgramRun Layercd(const std::vector<std::string>& options,
-                       const std::vector<std::string>& until) {
+                       const std::vector<std::string>& until,
+                       const std::vector<std::string>& also = {}) {
         std::vector<std::string> args = {LAYERCD, "--data", TESTDATA, "--report-frames"};
         args.insert(args.end(), options.begin(), options.end());
-        return RunProgram(args, dir_, until);
+        return RunProgram(args, dir_, until, also);
     }
     fs::path dir_;
 };
@@ -142,7 +147,8 @@ TEST_F(LayercdImport, TheStartAnswerIsTheImportersCheck) {
 TEST_F(LayercdImport, EitherFileAloneStartsBesideTheOtherDefault) {
     const std::vector<std::vector<std::string>> alone = {{"--mesh", "m.obj"}, {"--cloud", "c.pcd"}};
     for (const std::vector<std::string>& options : alone) {
-        const ProgramRun run = Layercd(options, {"start pose: stands free", "start pose: contact"});
+        const ProgramRun run =
+            Layercd(options, {"start pose: stands free", "start pose: contact"}, {"frame 1 "});
         EXPECT_NE(LineStarting(run.out, "frame 1 "), "") << options[0] << "\n" << run.out;
         EXPECT_EQ(StartAnswer(run.out).rfind("start pose: stands free", 0), 0u)
             << options[0] << "\n"
