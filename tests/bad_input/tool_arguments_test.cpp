@@ -10,43 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tool_run.h"
+
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& scratch) {
-    const std::string outPath = scratch + "/out";
-    const std::string errPath = scratch + "/err";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(outPath.c_str(), "w", stdout) ||
-            !std::freopen(errPath.c_str(), "w", stderr)) {
-            _exit(127);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
-    return run;
-}
 
 std::string Expand(std::string text, const std::string& poses) {
     for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {

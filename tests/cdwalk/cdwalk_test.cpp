@@ -22,6 +22,7 @@
 #include "gl_fixture.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
@@ -31,42 +32,6 @@ namespace {
 // models), a reset and the keys that move nothing, then past frame 48 to see the frame wrap.
 const std::string Keys =
     "aDwSxE" + std::string(22, ' ') + "hpZ" + std::string(3, ' ') + "r" + std::string(50, ' ');
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a shell command line with its output and errors in files of a scratch directory.
-ToolRun RunShell(const std::string& command) {
-    char pattern[] = "/tmp/layercd-cdwalk-XXXXXX";
-    const std::string scratch = mkdtemp(pattern);
-    const std::string outPath = scratch + "/out", errPath = scratch + "/err";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(outPath.c_str(), "w", stdout) ||
-            !std::freopen(errPath.c_str(), "w", stderr)) {
-            _exit(127);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
-    fs::remove_all(scratch);
-    return run;
-}
 
 std::string Quoted(const std::string& text) {
     return "'" + text + "'";  // the key strings here hold no quote
