@@ -467,12 +467,15 @@ RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
     auto cellOf = [&](int a, double x) {
         return std::clamp(static_cast<int>((x - lo[a]) / span[a] * cells[a]), 0, cells[a] - 1);
     };
+    glm::dvec3 pointsMin(INFINITY), pointsMax(-INFINITY);  // of the points in the grid
     std::vector<std::vector<const Candidate*>> grid(size_t(cells[0]) * cells[1] * cells[2]);
     for (const Candidate& c : candidates) {
         // A point beyond the grown box cannot be within reach of a triangle.
         bool near = true;
         for (int a = 0; a < 3; ++a) near = near && c.q[a] >= lo[a] && c.q[a] <= lo[a] + span[a];
         if (!near) continue;
+        pointsMin = glm::min(pointsMin, glm::dvec3(c.q[0], c.q[1], c.q[2]));
+        pointsMax = glm::max(pointsMax, glm::dvec3(c.q[0], c.q[1], c.q[2]));
         const int x = cellOf(0, c.q[0]), y = cellOf(1, c.q[1]), z = cellOf(2, c.q[2]);
         grid[(size_t(z) * cells[1] + y) * cells[0] + x].push_back(&c);
     }
@@ -485,6 +488,11 @@ RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
             tmin = glm::min(tmin, p);
             tmax = glm::max(tmax, p);
         }
+        // Most triangles of a big mesh lie beyond reach of the points' own box.
+        bool clear = false;
+        for (int a = 0; a < 3; ++a)
+            clear = clear || tmin[a] - reach > pointsMax[a] || tmax[a] + reach < pointsMin[a];
+        if (clear) continue;
         int from[3], to[3];
         for (int a = 0; a < 3; ++a) {
             from[a] = cellOf(a, tmin[a] - reach);
@@ -507,8 +515,20 @@ RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
                     }
         if (found) near.insert(near.end(), kept.begin() + i, kept.begin() + i + 3);
     }
+    // Only the corners of those triangles, renumbered: the same points, in a shape of their own.
+    std::vector<int32_t> renumbered(size_t(vertexCount), -1);
+    std::vector<float> nearVertices;
+    for (int32_t& corner : near) {
+        if (renumbered[corner] < 0) {
+            renumbered[corner] = static_cast<int32_t>(nearVertices.size() / 3);
+            nearVertices.insert(nearVertices.end(), v.begin() + 3 * corner,
+                                v.begin() + 3 * corner + 3);
+        }
+        corner = renumbered[corner];
+    }
     const std::shared_ptr<RefFrameShape> shape =
-        BuildRefFrameShape(v.data(), vertexCount, near.data(), static_cast<int>(near.size() / 3));
+        BuildRefFrameShape(nearVertices.data(), static_cast<int>(nearVertices.size() / 3),
+                           near.data(), static_cast<int>(near.size() / 3));
     if (!shape || !RefShapeHasSurface(*shape))
         return ComputeReferenceAnywhere(scene, frame, modelMatrix, tolerance);
     return MeasureCandidates(*shape, candidates, model, scale, boxMin, boxMax, tolerance, nullptr);
