@@ -461,9 +461,11 @@ RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
     // lies within reach of a point. The points are looked up in a grid of cells reach wide.
     const glm::dvec3 lo = glm::dvec3(boxMin[0], boxMin[1], boxMin[2]) - reach;
     const glm::dvec3 span = glm::dvec3(boxMax[0], boxMax[1], boxMax[2]) + reach - lo;
+    // At most 64 cells a side, so that a tiny reach cannot ask for millions of empty cells;
+    // cells wider than reach only hold more points to compare.
     int cells[3];
     for (int a = 0; a < 3; ++a)
-        cells[a] = static_cast<int>(std::clamp(std::ceil(span[a] / reach), 1.0, 256.0));
+        cells[a] = static_cast<int>(std::clamp(std::ceil(span[a] / reach), 1.0, 64.0));
     auto cellOf = [&](int a, double x) {
         return std::clamp(static_cast<int>((x - lo[a]) / span[a] * cells[a]), 0, cells[a] - 1);
     };
