@@ -234,6 +234,7 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
         std::fprintf(stderr, "import: %s (%.1f s)\n", what, at);
     };
     ImportedModels result;
+    result.startedAt = started;
     MeshReport mesh;
     if (hasMesh && !ImportMesh(request, meshOptions, &result.elephant, &mesh, error)) return false;
     result.hasElephant = hasMesh;
@@ -287,6 +288,14 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     if (request.units)
         std::printf("units: 1 file unit = %.6g world units; a house splat is %.3g file units\n",
                     result.unitScale, HHPointRadius / result.unitScale);
+    result.big = big;
     *out = std::move(result);
     return true;
+}
+
+void ImportStage(const ImportedModels& models, const char* what) {
+    if (!models.big) return;
+    const double at =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - models.startedAt).count();
+    std::fprintf(stderr, "import: %s (%.1f s)\n", what, at);
 }

@@ -3,6 +3,7 @@
 // opens its models through it, and import_models writes what it returns as a model set.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -45,9 +46,16 @@ struct ImportedModels {
     std::vector<float> housePoints;  // world positions, y up
     // Three bytes per point: the file's colours, or shaded by intensity or height.
     std::vector<uint8_t> colors;
-    std::vector<float> radii;        // splat radius per point, from the cloud's spacing
-    double unitScale = 0;            // with --units: world units per cloud unit; 0 otherwise
+    std::vector<float> radii;  // splat radius per point, from the cloud's spacing
+    double unitScale = 0;      // with --units: world units per cloud unit; 0 otherwise
+    // Big inputs (a million points or triangles) name their stages on standard error, from
+    // startedAt on; a caller that goes on names its own the same way (ImportStage).
+    bool big = false;
+    std::chrono::steady_clock::time_point startedAt;
 };
+
+// "import: WHAT (S s)" on standard error for a big import: the stage that just ended.
+void ImportStage(const ImportedModels& models, const char* what);
 
 // The world box of a model-space frame (x, y, z per vertex) under a pose.
 StartSpace ElephantStartSpace(const std::vector<float>& frame, const glm::mat4& pose);

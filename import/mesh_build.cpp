@@ -6,25 +6,9 @@
 #include <cstring>
 #include <glm/glm.hpp>
 #include <unordered_map>
+#include <utility>
 
 namespace {
-
-// Vertices that the file keeps apart only because of attributes the program does not read
-// (texture coordinates, or one copy per face in STL) are one vertex: same position, and the
-// same normal when the file gives normals.
-struct VertexKey {
-    uint32_t bits[6];
-    bool operator==(const VertexKey& o) const {
-        return std::memcmp(bits, o.bits, sizeof bits) == 0;
-    }
-};
-struct VertexKeyHash {
-    size_t operator()(const VertexKey& k) const {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
 
 uint32_t FloatBits(float f) {
     if (f == 0.0f) f = 0.0f;  // -0 and +0 are one place
@@ -33,21 +17,47 @@ uint32_t FloatBits(float f) {
     return b;
 }
 
-// ids[i] is the welded vertex of raw vertex i; returns the number of welded vertices.
+// Vertices that the file keeps apart only because of attributes the program does not read
+// (texture coordinates, or one copy per face in STL) are one vertex: same position, and the
+// same normal when the file gives normals. ids[i] is the welded vertex of raw vertex i, the
+// welded vertices numbered in the order of their first raw vertex; returns their number.
+// The table is open addressing over one flat array: a node-based map spends most of a
+// million-vertex weld allocating and freeing its nodes.
 int32_t Weld(const std::vector<float>& positions, const std::vector<float>* normals,
              std::vector<int32_t>* ids) {
     const size_t n = positions.size() / 3;
-    std::unordered_map<VertexKey, int32_t, VertexKeyHash> seen;
-    seen.reserve(n);
-    ids->resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        VertexKey key{};
-        for (int k = 0; k < 3; ++k) key.bits[k] = FloatBits(positions[3 * i + k]);
+    const int words = normals ? 6 : 3;
+    auto key = [&](size_t i, uint32_t* bits) {
+        for (int k = 0; k < 3; ++k) bits[k] = FloatBits(positions[3 * i + k]);
         if (normals)
-            for (int k = 0; k < 3; ++k) key.bits[3 + k] = FloatBits((*normals)[3 * i + k]);
-        (*ids)[i] = seen.emplace(key, static_cast<int32_t>(seen.size())).first->second;
+            for (int k = 0; k < 3; ++k) bits[3 + k] = FloatBits((*normals)[3 * i + k]);
+    };
+    size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    std::vector<int32_t> table(slots, -1);  // the first raw vertex of the slot's key
+    ids->resize(n);
+    int32_t welded = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t bits[6], other[6];
+        key(i, bits);
+        uint64_t h = 1469598103934665603ull;
+        for (int k = 0; k < words; ++k) h = (h ^ bits[k]) * 1099511628211ull;
+        for (size_t slot = static_cast<size_t>(h ^ (h >> 29)) & (slots - 1);;
+             slot = (slot + 1) & (slots - 1)) {
+            const int32_t first = table[slot];
+            if (first < 0) {
+                table[slot] = static_cast<int32_t>(i);
+                (*ids)[i] = welded++;
+                break;
+            }
+            key(static_cast<size_t>(first), other);
+            if (std::memcmp(bits, other, words * sizeof(uint32_t)) == 0) {
+                (*ids)[i] = (*ids)[first];
+                break;
+            }
+        }
     }
-    return static_cast<int32_t>(seen.size());
+    return welded;
 }
 
 glm::vec3 At(const std::vector<float>& v, int32_t i) {
@@ -201,14 +211,36 @@ double SignedVolume(const std::vector<float>& positions, const std::vector<int32
     return volume;
 }
 
+// Edges (between the triangles' spots) that one triangle alone uses. The edges are grouped by
+// their lower spot (a counting sort), so that each group is a handful to compare.
 size_t BoundaryEdges(const std::vector<int32_t>& triangles, const std::vector<int32_t>& spot) {
-    std::unordered_map<uint64_t, int> uses;
-    uses.reserve(triangles.size());
+    int32_t spots = 0;
+    for (int32_t s : spot) spots = std::max(spots, s + 1);
+    std::vector<uint32_t> start(static_cast<size_t>(spots) + 1, 0);
+    auto ends = [&](size_t t, int e) {
+        const int32_t a = spot[triangles[t + e]], b = spot[triangles[t + (e + 1) % 3]];
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-        for (int e = 0; e < 3; ++e)
-            ++uses[EdgeKey(spot[triangles[t + e]], spot[triangles[t + (e + 1) % 3]])];
+        for (int e = 0; e < 3; ++e) ++start[ends(t, e).first + 1];
+    for (int32_t s = 0; s < spots; ++s) start[s + 1] += start[s];
+    std::vector<int32_t> higher(start[spots]);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            const auto edge = ends(t, e);
+            higher[fill[edge.first]++] = edge.second;
+        }
     size_t boundary = 0;
-    for (const auto& edge : uses) boundary += edge.second == 1;
+    for (int32_t s = 0; s < spots; ++s) {
+        std::sort(higher.begin() + start[s], higher.begin() + start[s + 1]);
+        for (uint32_t i = start[s]; i < start[s + 1];) {
+            uint32_t j = i + 1;
+            while (j < start[s + 1] && higher[j] == higher[i]) ++j;
+            boundary += j - i == 1;
+            i = j;
+        }
+    }
     return boundary;
 }
 
@@ -271,7 +303,11 @@ bool BuildElephant(const std::vector<ImportedMesh>& series, const std::vector<st
 
     std::vector<int32_t> weld, spot;
     const int32_t welded = Weld(mesh.positions, fileNormals ? &mesh.normals : nullptr, &weld);
-    Weld(mesh.positions, nullptr, &spot);
+    // Without the file's normals the two welds are one.
+    if (fileNormals)
+        Weld(mesh.positions, nullptr, &spot);
+    else
+        spot = weld;
     report->weldedVertices = static_cast<size_t>(welded);
 
     // Triangles on the welded vertices, without those that have two corners at one place;

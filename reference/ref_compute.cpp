@@ -212,57 +212,53 @@ void Consider(double distance, int32_t point, double& best, int& nearest) {
 
 }  // namespace
 
-RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
-                                   float tolerance, RefPenetration* penetration) {
-    if (penetration) *penetration = RefPenetration();
-    frame = RefStoredFrame(scene, frame);
-    RefAnswer answer;
-    float boxMin[3], boxMax[3];
-    if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
-    const glm::dmat4 model(glm::make_mat4(modelMatrix));
-    const double scale = SimilarityScale(model);
-    if (scale <= 0.0) {
-        return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance,
-                                penetration);
-    }
-    answer.valid = true;
-    const std::shared_ptr<const RefFrameShape> shapeHeld = RefFrameTree(scene, frame);
-    if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
-    const RefFrameShape& shape = *shapeHeld;
-
+// The house points in the grown box of the frame placed by model, with their bounds.
+static std::vector<Candidate> GatherCandidates(const RefScene& scene, const glm::dmat4& model,
+                                               double scale, const float boxMin[3],
+                                               const float boxMax[3], float tolerance) {
     glm::dvec3 worldMin, worldMax;
     GrownWorldBox(model, boxMin, boxMax, std::max<double>(RefExactMargin, tolerance), worldMin,
                   worldMax);
     const glm::dmat4 worldToShape = glm::inverse(model);
     std::vector<Candidate> candidates;
-    if (scene.models.houseGrid) {
-        // The grid's cells take float corners: round them outward, so that no point of the
-        // double box is left out.
-        float lo[3], hi[3];
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::nextafter(static_cast<float>(worldMin[a]), -INFINITY);
-            hi[a] = std::nextafter(static_cast<float>(worldMax[a]), INFINITY);
-        }
-        const HouseGrid& grid = *scene.models.houseGrid;
-        const std::vector<float>& points = RefHousePoints(scene);
-        std::vector<HouseGridRange> ranges;
-        HouseGridRanges(grid, lo, hi, &ranges);
-        for (const HouseGridRange& r : ranges) {
-            for (uint32_t k = r.first; k < r.first + r.count; ++k) {
-                const uint32_t i = grid.indices[k];
-                const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
-                if (!InBox(p, worldMin, worldMax)) continue;
-                const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
-                double outside = 0.0;
-                for (int a = 0; a < 3; ++a) {
-                    const double d = std::max({boxMin[a] - q[a], q[a] - boxMax[a], 0.0});
-                    outside += d * d;
-                }
-                candidates.push_back(
-                    {std::sqrt(outside) * scale, static_cast<int32_t>(i), {q.x, q.y, q.z}});
+    if (!scene.models.houseGrid) return candidates;
+    // The grid's cells take float corners: round them outward, so that no point of the
+    // double box is left out.
+    float lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::nextafter(static_cast<float>(worldMin[a]), -INFINITY);
+        hi[a] = std::nextafter(static_cast<float>(worldMax[a]), INFINITY);
+    }
+    const HouseGrid& grid = *scene.models.houseGrid;
+    const std::vector<float>& points = RefHousePoints(scene);
+    std::vector<HouseGridRange> ranges;
+    HouseGridRanges(grid, lo, hi, &ranges);
+    for (const HouseGridRange& r : ranges) {
+        for (uint32_t k = r.first; k < r.first + r.count; ++k) {
+            const uint32_t i = grid.indices[k];
+            const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+            if (!InBox(p, worldMin, worldMax)) continue;
+            const glm::dvec4 q = worldToShape * glm::dvec4(p[0], p[1], p[2], 1.0);
+            double outside = 0.0;
+            for (int a = 0; a < 3; ++a) {
+                const double d = std::max({boxMin[a] - q[a], q[a] - boxMax[a], 0.0});
+                outside += d * d;
             }
+            candidates.push_back(
+                {std::sqrt(outside) * scale, static_cast<int32_t>(i), {q.x, q.y, q.z}});
         }
     }
+    return candidates;
+}
+
+// The answer from the candidates, measured against shape (the frame's, in model space).
+static RefAnswer MeasureCandidates(const RefFrameShape& shape,
+                                   const std::vector<Candidate>& candidates,
+                                   const glm::dmat4& model, double scale, const float boxMin[3],
+                                   const float boxMax[3], float tolerance,
+                                   RefPenetration* penetration) {
+    RefAnswer answer;
+    answer.valid = true;
     answer.measuredPoints = static_cast<int>(candidates.size());
 
     // Inside the surface only points in the frame's box can be, and they alone can give a
@@ -345,4 +341,197 @@ RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float
     answer.clearance = static_cast<float>(best);
     answer.collide = nearest >= 0 && best <= tolerance;
     return answer;
+}
+
+RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float modelMatrix[16],
+                                   float tolerance, RefPenetration* penetration) {
+    if (penetration) *penetration = RefPenetration();
+    frame = RefStoredFrame(scene, frame);
+    RefAnswer answer;
+    float boxMin[3], boxMax[3];
+    if (!RefFrameBounds(scene, frame, boxMin, boxMax)) return answer;
+    const glm::dmat4 model(glm::make_mat4(modelMatrix));
+    const double scale = SimilarityScale(model);
+    if (scale <= 0.0) {
+        return ComputeReference(scene, frame, modelMatrix, nullptr, nullptr, tolerance,
+                                penetration);
+    }
+    answer.valid = true;
+    const std::shared_ptr<const RefFrameShape> shapeHeld = RefFrameTree(scene, frame);
+    if (!shapeHeld || !RefShapeHasSurface(*shapeHeld)) return answer;
+    return MeasureCandidates(*shapeHeld,
+                             GatherCandidates(scene, model, scale, boxMin, boxMax, tolerance),
+                             model, scale, boxMin, boxMax, tolerance, penetration);
+}
+
+RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
+                                       const float modelMatrix[16], float tolerance) {
+    frame = RefStoredFrame(scene, frame);
+    float boxMin[3], boxMax[3];
+    const glm::dmat4 model(glm::make_mat4(modelMatrix));
+    const double scale = SimilarityScale(model);
+    if (!RefFrameBounds(scene, frame, boxMin, boxMax) || scale <= 0.0 ||
+        RefFrameTreeStarted(scene, frame)) {
+        return ComputeReferenceAnywhere(scene, frame, modelMatrix, tolerance);
+    }
+    const std::vector<Candidate> candidates =
+        GatherCandidates(scene, model, scale, boxMin, boxMax, tolerance);
+    RefAnswer answer;
+    answer.valid = true;
+    // No point near: the whole tree's answer too, whether the frame has a surface or not.
+    if (candidates.empty()) return answer;
+    // A point in the frame's box needs the inside test, which counts crossings with every
+    // triangle.
+    for (const Candidate& c : candidates)
+        if (c.bound == 0.0) return ComputeReferenceAnywhere(scene, frame, modelMatrix, tolerance);
+
+    // The triangles the shape keeps, and a clearance that some point reaches: the distance from
+    // a point to a corner of a kept triangle, the least of those looked at.
+    const std::vector<float>& v = RefFrames(scene)[frame - 1];
+    const std::vector<int32_t>& t = RefTriangles(scene);
+    const int32_t vertexCount = static_cast<int32_t>(v.size() / 3);
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const int32_t a = t[i], b = t[i + 1], c = t[i + 2];
+        const bool inRange =
+            a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
+        if (inRange && a != b && b != c && a != c) kept.insert(kept.end(), {a, b, c});
+    }
+    if (kept.empty()) return RefAnswer{true};  // no surface: as the whole tree answers
+    // Any corner's distance from any point bounds the clearance: the corners are put in a grid
+    // over the box, and each point looks at the cells around its own.
+    const glm::dvec3 boxLo(boxMin[0], boxMin[1], boxMin[2]), boxHi(boxMax[0], boxMax[1], boxMax[2]);
+    const int side = 64;
+    const glm::dvec3 cell = glm::max((boxHi - boxLo) / double(side), glm::dvec3(1e-30));
+    auto cornerCell = [&](int a, double x) {
+        return std::clamp(static_cast<int>(std::floor((x - boxLo[a]) / cell[a])), 0, side - 1);
+    };
+    std::vector<uint32_t> cellStart(size_t(side) * side * side + 1, 0);
+    auto cellIndex = [&](const double* p) {
+        return (size_t(cornerCell(2, p[2])) * side + cornerCell(1, p[1])) * side +
+               cornerCell(0, p[0]);
+    };
+    std::vector<uint8_t> used(size_t(vertexCount), 0);
+    for (int32_t corner : kept) used[corner] = 1;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        if (!used[i]) continue;
+        const double p[3] = {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+        ++cellStart[cellIndex(p) + 1];
+    }
+    for (size_t c = 0; c + 1 < cellStart.size(); ++c) cellStart[c + 1] += cellStart[c];
+    std::vector<int32_t> cellCorners(cellStart.back());
+    {
+        std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (int32_t i = 0; i < vertexCount; ++i) {
+            if (!used[i]) continue;
+            const double p[3] = {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
+            cellCorners[fill[cellIndex(p)]++] = i;
+        }
+    }
+    double reach = INFINITY;
+    for (const Candidate& c : candidates) {
+        int mid[3];
+        for (int a = 0; a < 3; ++a) mid[a] = cornerCell(a, c.q[a]);
+        for (int z = std::max(mid[2] - 1, 0); z <= std::min(mid[2] + 1, side - 1); ++z)
+            for (int y = std::max(mid[1] - 1, 0); y <= std::min(mid[1] + 1, side - 1); ++y)
+                for (int x = std::max(mid[0] - 1, 0); x <= std::min(mid[0] + 1, side - 1); ++x) {
+                    const size_t k = (size_t(z) * side + y) * side + x;
+                    for (uint32_t j = cellStart[k]; j < cellStart[k + 1]; ++j) {
+                        const int32_t i = cellCorners[j];
+                        const glm::dvec3 d = glm::dvec3(v[3 * i], v[3 * i + 1], v[3 * i + 2]) -
+                                             glm::dvec3(c.q[0], c.q[1], c.q[2]);
+                        reach = std::min(reach, glm::dot(d, d));
+                    }
+                }
+    }
+    if (!std::isfinite(reach)) {
+        // No corner in any point's cells: the first point against every corner.
+        for (int32_t corner : kept) {
+            const glm::dvec3 d =
+                glm::dvec3(v[3 * corner], v[3 * corner + 1], v[3 * corner + 2]) -
+                glm::dvec3(candidates[0].q[0], candidates[0].q[1], candidates[0].q[2]);
+            reach = std::min(reach, glm::dot(d, d));
+        }
+    }
+    // In model space, grown far beyond the rounding of the distances compared below.
+    reach = std::sqrt(reach) * (1.0 + 1e-6) + 1e-9;
+
+    // The clearance is no larger than reach, so only a triangle within reach of some point can
+    // give it, or give any point's distance that is not larger: keep the triangles whose box
+    // lies within reach of a point. The points are looked up in a grid of cells reach wide.
+    const glm::dvec3 lo = glm::dvec3(boxMin[0], boxMin[1], boxMin[2]) - reach;
+    const glm::dvec3 span = glm::dvec3(boxMax[0], boxMax[1], boxMax[2]) + reach - lo;
+    // At most 64 cells a side, so that a tiny reach cannot ask for millions of empty cells;
+    // cells wider than reach only hold more points to compare.
+    int cells[3];
+    for (int a = 0; a < 3; ++a)
+        cells[a] = static_cast<int>(std::clamp(std::ceil(span[a] / reach), 1.0, 64.0));
+    auto cellOf = [&](int a, double x) {
+        return std::clamp(static_cast<int>((x - lo[a]) / span[a] * cells[a]), 0, cells[a] - 1);
+    };
+    glm::dvec3 pointsMin(INFINITY), pointsMax(-INFINITY);  // of the points in the grid
+    std::vector<std::vector<const Candidate*>> grid(size_t(cells[0]) * cells[1] * cells[2]);
+    for (const Candidate& c : candidates) {
+        // A point beyond the grown box cannot be within reach of a triangle.
+        bool near = true;
+        for (int a = 0; a < 3; ++a) near = near && c.q[a] >= lo[a] && c.q[a] <= lo[a] + span[a];
+        if (!near) continue;
+        pointsMin = glm::min(pointsMin, glm::dvec3(c.q[0], c.q[1], c.q[2]));
+        pointsMax = glm::max(pointsMax, glm::dvec3(c.q[0], c.q[1], c.q[2]));
+        const int x = cellOf(0, c.q[0]), y = cellOf(1, c.q[1]), z = cellOf(2, c.q[2]);
+        grid[(size_t(z) * cells[1] + y) * cells[0] + x].push_back(&c);
+    }
+    std::vector<int32_t> near;
+    for (size_t i = 0; i < kept.size(); i += 3) {
+        glm::dvec3 tmin(INFINITY), tmax(-INFINITY);
+        for (int k = 0; k < 3; ++k) {
+            const int32_t corner = kept[i + k];
+            const glm::dvec3 p(v[3 * corner], v[3 * corner + 1], v[3 * corner + 2]);
+            tmin = glm::min(tmin, p);
+            tmax = glm::max(tmax, p);
+        }
+        // Most triangles of a big mesh lie beyond reach of the points' own box.
+        bool clear = false;
+        for (int a = 0; a < 3; ++a)
+            clear = clear || tmin[a] - reach > pointsMax[a] || tmax[a] + reach < pointsMin[a];
+        if (clear) continue;
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = cellOf(a, tmin[a] - reach);
+            to[a] = cellOf(a, tmax[a] + reach);
+        }
+        bool found = false;
+        for (int z = from[2]; z <= to[2] && !found; ++z)
+            for (int y = from[1]; y <= to[1] && !found; ++y)
+                for (int x = from[0]; x <= to[0] && !found; ++x)
+                    for (const Candidate* c : grid[(size_t(z) * cells[1] + y) * cells[0] + x]) {
+                        double squared = 0.0;
+                        for (int a = 0; a < 3; ++a) {
+                            const double d = std::max({tmin[a] - c->q[a], c->q[a] - tmax[a], 0.0});
+                            squared += d * d;
+                        }
+                        if (squared <= reach * reach) {
+                            found = true;
+                            break;
+                        }
+                    }
+        if (found) near.insert(near.end(), kept.begin() + i, kept.begin() + i + 3);
+    }
+    // Only the corners of those triangles, renumbered: the same points, in a shape of their own.
+    std::vector<int32_t> renumbered(size_t(vertexCount), -1);
+    std::vector<float> nearVertices;
+    for (int32_t& corner : near) {
+        if (renumbered[corner] < 0) {
+            renumbered[corner] = static_cast<int32_t>(nearVertices.size() / 3);
+            nearVertices.insert(nearVertices.end(), v.begin() + 3 * corner,
+                                v.begin() + 3 * corner + 3);
+        }
+        corner = renumbered[corner];
+    }
+    const std::shared_ptr<RefFrameShape> shape =
+        BuildRefFrameShape(nearVertices.data(), static_cast<int>(nearVertices.size() / 3),
+                           near.data(), static_cast<int>(near.size() / 3));
+    if (!shape || !RefShapeHasSurface(*shape))
+        return ComputeReferenceAnywhere(scene, frame, modelMatrix, tolerance);
+    return MeasureCandidates(*shape, candidates, model, scale, boxMin, boxMax, tolerance, nullptr);
 }

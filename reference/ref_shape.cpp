@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -59,6 +60,73 @@ private:
     mutable std::size_t reads_ = 0;
 };
 
+// Whether orient_polygon_soup would leave the soup as it is: every edge is used by at most two
+// triangles, in opposite directions, and the triangles around each vertex form one fan, joined
+// through the edges they share at that vertex. On such a soup CGAL's orienter (as of 5.5)
+// marks no edge, turns no triangle (it turns one only across an edge that two triangles use
+// in one direction) and duplicates no vertex (it duplicates one only where the fan around it
+// falls apart); this check reaches that verdict in linear time, without its maps and sets,
+// which take seconds on a mesh of millions of triangles.
+enum class Orientation { kKept, kToMake, kStopped };
+Orientation OrientedManifold(std::size_t vertexCount,
+                             const std::vector<std::array<std::size_t, 3>>& tri,
+                             const std::atomic<bool>* stop) {
+    // The edges grouped by their lower vertex (a counting sort): each group is small.
+    struct Use {
+        std::size_t other;   // the edge's higher vertex
+        std::size_t corner;  // 3 * triangle + the corner the edge starts from
+        bool up;             // runs from the lower vertex to the higher
+    };
+    std::vector<std::size_t> start(vertexCount + 1, 0);
+    for (const auto& t : tri)
+        for (int e = 0; e < 3; ++e) ++start[std::min(t[e], t[(e + 1) % 3]) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v) start[v + 1] += start[v];
+    std::vector<Use> uses(start[vertexCount]);
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t t = 0; t < tri.size(); ++t)
+        for (int e = 0; e < 3; ++e) {
+            const std::size_t a = tri[t][e], b = tri[t][(e + 1) % 3];
+            uses[fill[std::min(a, b)]++] = {std::max(a, b), 3 * t + e, a < b};
+        }
+    // Corners of one vertex joined across each shared edge; a vertex's corners must end in
+    // one set.
+    std::vector<std::size_t> parent(3 * tri.size());
+    for (std::size_t c = 0; c < parent.size(); ++c) parent[c] = c;
+    auto root = [&](std::size_t c) {
+        while (parent[c] != c) c = parent[c] = parent[parent[c]];
+        return c;
+    };
+    auto join = [&](std::size_t a, std::size_t b) { parent[root(a)] = root(b); };
+    // The corner after c in its triangle: where the edge from c ends.
+    auto next = [](std::size_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        if (stop != nullptr && (v & 0xfff) == 0 && stop->load()) return Orientation::kStopped;
+        for (std::size_t i = start[v]; i < start[v + 1]; ++i) {
+            std::size_t partner = SIZE_MAX;
+            for (std::size_t j = start[v]; j < start[v + 1]; ++j) {
+                if (j == i || uses[j].other != uses[i].other) continue;
+                if (partner != SIZE_MAX || uses[j].up == uses[i].up) return Orientation::kToMake;
+                partner = j;
+            }
+            if (partner == SIZE_MAX || partner < i) continue;
+            // Edge a -> b in one triangle, b -> a in the other.
+            const std::size_t c1 = uses[i].corner, c2 = uses[partner].corner;
+            join(c1, next(c2));
+            join(next(c1), c2);
+        }
+    }
+    std::vector<std::size_t> first(vertexCount, SIZE_MAX);
+    for (std::size_t c = 0; c < parent.size(); ++c) {
+        const std::size_t v = tri[c / 3][c % 3];
+        const std::size_t r = root(c);
+        if (first[v] == SIZE_MAX)
+            first[v] = r;
+        else if (root(first[v]) != r)
+            return Orientation::kToMake;
+    }
+    return Orientation::kKept;
+}
+
 }  // namespace
 
 std::shared_ptr<const RefShapeSoup> MakeRefShapeSoup(int vertexCount, const int32_t* triangles,
@@ -81,6 +149,14 @@ std::shared_ptr<const RefShapeSoup> MakeRefShapeSoup(int vertexCount, const int3
     // it is given are the vertices' own indices, so the copies it appends name their vertex.
     soup->corners.resize(static_cast<std::size_t>(std::max(vertexCount, 0)));
     for (std::size_t i = 0; i < soup->corners.size(); ++i) soup->corners[i] = i;
+    switch (OrientedManifold(soup->corners.size(), soup->triangles, stop)) {
+        case Orientation::kKept:
+            return soup;
+        case Orientation::kStopped:
+            return nullptr;
+        case Orientation::kToMake:
+            break;
+    }
     StoppableTriangles oriented(soup->triangles, stop);
     try {
         CGAL::Polygon_mesh_processing::orient_polygon_soup(soup->corners, oriented);

@@ -134,6 +134,16 @@ RefAnswer ComputeReferenceAnywhere(const RefScene& scene, int frame, const float
                                    float tolerance = RefContactTolerance,
                                    RefPenetration* penetration = nullptr);
 
+// The answer of ComputeReferenceAnywhere for one question, where the frame's tree is not built
+// yet and no house point lies in the frame's own box (no inside test is needed): measured
+// against a tree of only the triangles within reach of the points near, a fraction of the
+// frame's on a big mesh. A point's distance is then its nearest triangle's as the whole tree
+// finds it, except that where several triangles are nearest alike the one found first may
+// differ, and the clearance with it in its last bits. Otherwise it is ComputeReferenceAnywhere.
+RefAnswer ComputeReferenceAnywhereOnce(const RefScene& scene, int frame,
+                                       const float modelMatrix[16],
+                                       float tolerance = RefContactTolerance);
+
 // Model-space bounds of a frame's vertices; false for a frame the scene does not have.
 bool RefFrameBounds(const RefScene& scene, int frame, float boundsMin[3], float boundsMax[3]);
 

@@ -263,3 +263,57 @@ TEST(Anywhere, BadInputIsAnsweredLikeTheScan) {
 }
 
 }  // namespace
+
+// One question against a tree of the triangles near the points only: the whole tree's answer,
+// on points about the frame's box (the subset's own path, which never builds the frame's tree),
+// with points in the box too (the whole tree's), and with none near.
+TEST_P(AnywherePose, OneQuestionAnswersAsTheWholeTree) {
+    const PoseCase& c = GetParam();
+    std::vector<float> vertices;
+    std::vector<int32_t> triangles;
+    if (c.sphere) {
+        MakeSphere(3, vertices, triangles);
+    } else {
+        MakeCube(0.5f, vertices, triangles);
+    }
+    const glm::mat4 m =
+        glm::scale(glm::rotate(glm::translate(glm::mat4(1), c.translation),
+                               glm::radians(c.angleDegrees), glm::normalize(c.axis)),
+                   glm::vec3(c.scale));
+    float model[16];
+    MatrixToArray(m, model);
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
+        lo = glm::min(lo, glm::vec3(vertices[i], vertices[i + 1], vertices[i + 2]));
+        hi = glm::max(hi, glm::vec3(vertices[i], vertices[i + 1], vertices[i + 2]));
+    }
+    const std::vector<float> all = CloudAround(m, c.scale, c.sphere, 17);
+    std::vector<float> outside;  // the points clear of the frame's box
+    for (size_t i = 0; i + 2 < all.size(); i += 3) {
+        const glm::vec3 q(glm::inverse(m) * glm::vec4(all[i], all[i + 1], all[i + 2], 1));
+        // Clear of the box by more than the rounding of the two ways of placing a point.
+        if (glm::any(glm::lessThan(q, lo - 1e-3f)) || glm::any(glm::greaterThan(q, hi + 1e-3f)))
+            outside.insert(outside.end(), {all[i], all[i + 1], all[i + 2]});
+    }
+    const glm::vec3 away = glm::vec3(m * glm::vec4(0, 0, 0, 1)) + glm::vec3(40, 0, 0);
+    const struct {
+        const char* name;
+        std::vector<float> cloud;
+        bool subset;  // answered without the frame's tree
+    } clouds[] = {
+        {"points about the box", outside, true},
+        {"points in the box too", all, false},
+        {"no point near", {away.x, away.y, away.z}, true},
+    };
+    for (const auto& k : clouds) {
+        SCOPED_TRACE(k.name);
+        RefScene once = MakeSingleFrameScene(vertices, triangles);
+        RefScene whole = MakeSingleFrameScene(vertices, triangles);
+        RefSetHousePoints(once, k.cloud);
+        RefSetHousePoints(whole, k.cloud);
+        const RefAnswer a = ComputeReferenceAnywhereOnce(once, 1, model);
+        EXPECT_EQ(RefFrameTreeStarted(once, 1), !k.subset);
+        ExpectSameAnswer(a, ComputeReferenceAnywhere(whole, 1, model));
+        EXPECT_EQ(a.nearestPoint < 0, k.cloud.size() == 3);
+    }
+}

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         MakeModelSet(models.housePoints, std::move(frames), elephant.faces, models.radii);
     set.elephStatic = still;
     const RefAnswer answer = StartPoseAnswer(set);
+    ImportStage(models, "start pose checked");
     const bool far = answer.clearance >= RefFarClearance;
     std::printf("%s\n", StartPoseLine(answer.collide, answer.clearance, far).c_str());
     if (answer.collide)
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     if (!WriteImportedSet(outDir, elephant, models.housePoints, models.colors, models.radii, &bytes,
                           &error, &stale))
         return Fail(error);
+    ImportStage(models, "set written");
     if (stale)
         std::printf("removed %d temporary director%s of killed runs from %s\n", stale,
                     stale == 1 ? "y" : "ies", outDir.c_str());
