@@ -31,7 +31,10 @@ extern float HHCenter[3];
 extern float StepSize;  // movement step of keys and animation: a 400th of the house's width
 
 extern GLuint HHVao;
-extern GLuint HHBuffers[6];  // position, color, nvec, SplatRad, Vind, element indices
+// The house's streams, all that a point carries: position (3 floats), colour (4 bytes: r, g, b
+// unnormalised, the shader scales them; the fourth unused) and "SplatRad" (1 float), 20 bytes.
+// HHVao has no element buffer of its own (0): the near draws bind HHGridElementBuffer.
+extern GLuint HHBuffers[3];
 extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;
@@ -39,7 +42,6 @@ extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units)
 // The house's points by grid cell (BuildHouseGrid of HHPositions and HHSplatRadii) and its
 // sorted indices as an element buffer of their own (GL_UNSIGNED_INT): both written only by
 // UploadHH, together with the streams, so that they always describe the uploaded points.
-// HHBuffers[5] stays the house's empty element buffer.
 extern HouseGrid HHGrid;
 extern GLuint HHGridElementBuffer;
 // The house's splats in the grid's order, position and "SplatRad" per point (4 floats), for
@@ -59,7 +61,8 @@ extern GLuint HHLodRankBuffer;
 // little over the default house's 254368, so that it is drawn whole, and a frame of a bigger
 // house costs about as much. Tests and benchmarks may change it before PrepareHH.
 extern int HousePointBudget;
-// Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
+// Every house point's "nvec", given as the constant value of that attribute (the house's
+// vertex array has no normal stream): a cloud has no normals.
 constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.

@@ -34,7 +34,8 @@ uint32_t Rgb(const std::vector<unsigned char>& p, size_t i) {
 // DIR/models/HangHausPolished.ply: every point of the test house with fifteen more within a
 // tenth of a unit, so that its splats (0.225 wide) close its surfaces.
 void WriteDenseHouse(const fs::path& dir) {
-    std::vector<float> positions, colors;
+    std::vector<float> positions;
+    std::vector<uint8_t> colors;
     ASSERT_TRUE(ReadHouseFile(HHModelFile(), &positions, &colors));
     const size_t n = positions.size() / 3;
     const size_t copies = 16;
