@@ -14,6 +14,7 @@
 std::vector<float> HHPositions;
 std::vector<uint8_t> HHColors;
 std::vector<float> HHSplatRadii;
+std::vector<float> HHGridRadii;
 
 // Whether the vertex rows carry the "SplatRad" the importer writes: a property named
 // "radius". The reader also files "density" under the radius entity, and a target takes the
@@ -205,8 +206,9 @@ void UploadHH() {
     UploadStream(HHBuffers[1], HHColors, 4);
     UploadStream(HHBuffers[2], HHSplatRadii, 4);
     glBindVertexArray(0);
-    UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
+    // The ranks first: the host lets go of them before the grid's arrays are built.
     UploadHHLod();
+    UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
     if (BigHouse()) ReportLoadStage(HHModelFile(), "grid and buffers uploaded", HHLoadStart);
 }
 
@@ -227,7 +229,6 @@ void UploadHHLod() {
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {
     BuildHouseGrid(positions, radii, count, &HHGrid);
     if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
-    if (HHGridSplatBuffer == 0) glGenBuffers(1, &HHGridSplatBuffer);
     // An element buffer is filled through the element target (WebGL never lets a buffer change
     // targets), with HHVao bound, which owns that binding; HHVao is left with none, so the
     // grid's is bound only while the near draws use it.
@@ -237,14 +238,40 @@ void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>&
                  HHGrid.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
-    std::vector<float> splats(4 * HHGrid.indices.size());
-    for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
-        for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * i + k];
-        splats[4 * i + 3] = radii[HHGrid.indices[i]];
+    // The house's own radii stay in HHSplatRadii, which the splats then read through the grid's
+    // indices; other radii (a rewrite's) are kept here in the grid's order.
+    HHGridRadii.clear();
+    if (&radii != &HHSplatRadii) {
+        HHGridRadii.resize(HHGrid.indices.size());
+        for (size_t i = 0; i < HHGrid.indices.size(); ++i)
+            HHGridRadii[i] = radii[HHGrid.indices[i]];
     }
+    HHGridRadii.shrink_to_fit();
+    // The splats follow on first need (EnsureHHGridSplats): most views never draw a ball as a
+    // quad, and the buffer would hold every position once more.
+    glDeleteBuffers(1, &HHGridSplatBuffer);
+    HHGridSplatBuffer = 0;
+}
+
+void EnsureHHGridSplats() {
+    if (HHGridSplatBuffer != 0) return;
+    glGenBuffers(1, &HHGridSplatBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(float) * splats.size()),
-                 splats.data(), GL_STATIC_DRAW);
+    const size_t n = HHGrid.indices.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(16 * n), nullptr, GL_STATIC_DRAW);
+    // Filled a block at a time, so that a big house needs no second host copy of its splats.
+    constexpr size_t kBlock = size_t(1) << 16;
+    std::vector<float> splats(4 * std::min(n, kBlock));
+    for (size_t first = 0; first < n; first += kBlock) {
+        const size_t count = std::min(kBlock, n - first);
+        for (size_t i = 0; i < count; ++i) {
+            for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * (first + i) + k];
+            splats[4 * i + 3] = HHGridRadii.empty() ? HHSplatRadii[HHGrid.indices[first + i]]
+                                                    : HHGridRadii[first + i];
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(16 * first),
+                        static_cast<GLsizeiptr>(16 * count), splats.data());
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -1,7 +1,8 @@
 // Model state: the GPU buffers, counts and bounds of the two models, the house's grid, and
 // where their files lie. Written only by this folder's loaders during start-up
 // (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's
-// start-up sets before they run; every later reader treats it as constant.
+// start-up sets before they run, and HHGridSplatBuffer, which EnsureHHGridSplats builds on a
+// draw's first need; every later reader treats them as constant.
 #pragma once
 
 #include <GL/glew.h>
@@ -46,7 +47,8 @@ extern HouseGrid HHGrid;
 extern GLuint HHGridElementBuffer;
 // The house's splats in the grid's order, position and "SplatRad" per point (4 floats), for
 // drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
-// element buffer: written with HHGridElementBuffer.
+// element buffer: 0 until a draw needs it (EnsureHHGridSplats builds it then, once per grid;
+// UploadHHGrid drops it), since it holds every position once more.
 extern GLuint HHGridSplatBuffer;
 // The display's level of detail, for a house of more points than HousePointBudget: HHLod of
 // HHPositions, whose order the house's streams take (PrepareHH), and its ranks as a stream

@@ -92,14 +92,17 @@ bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, HHLod for a house over the budget (the
 // streams put in its order), bounds, centre and StepSize.
 void PrepareHH();
-// HHVao, HHBuffers, HHGrid, HHGridElementBuffer and HHGridSplatBuffer; leaves no vertex
-// array, array buffer or program current.
+// HHVao, HHBuffers, HHLodRankBuffer, HHGrid and HHGridElementBuffer; leaves no vertex array,
+// array buffer or program current.
 void UploadHH();
-// HHGrid, HHGridElementBuffer and HHGridSplatBuffer of the first `count` points now in the
-// house's position stream (x, y, z each) with their radii: UploadHH ends with it (HHVao must
-// exist), and whatever rewrites the streams in place must call it too, or the near draws would
-// show the old points.
+// HHGrid, HHGridElementBuffer and HHGridRadii of the first `count` points now in the house's
+// position stream (x, y, z each) with their radii, dropping HHGridSplatBuffer until
+// EnsureHHGridSplats builds it anew: UploadHH ends with it (HHVao must exist), and whatever
+// rewrites the streams in place must call it too, or the near draws would show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
+// HHGridSplatBuffer from HHGrid.points and the grid's radii, when it is not there yet: called by
+// the draws that need it (balls too big for a point) before they bind it.
+void EnsureHHGridSplats();
 // HHLodRankBuffer of HHLod (none without nodes): UploadHH ends with it. The host keeps the
 // nodes only.
 void UploadHHLod();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "model/models.h"
 #include "render/camera.h"
 #include "render/house_lod.h"
 #include "render/near_house.h"
@@ -155,6 +156,7 @@ static void DrawHouseRuns(const GLsizei* counts, const void* const* offsets, GLs
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!QuadsNeeded(largestSide)) return;
     SetUniformInt("SplatQuads", 1);
+    EnsureHHGridSplats();
     glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
     glDisableVertexAttribArray(AttribColor);
     SetStreamDivisors(1);

@@ -224,6 +224,7 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     EXPECT_NE(*std::min_element(HHSplatRadii.begin(), HHSplatRadii.end()),
               *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
     EXPECT_EQ(ReadBuffer(HHBuffers[2]), HHSplatRadii);
+    EnsureHHGridSplats();
     const std::vector<float> balls = ReadBuffer(HHGridSplatBuffer);
     ASSERT_EQ(balls.size(), 4 * HHGrid.indices.size());
     for (size_t i = 0; i < HHGrid.indices.size(); i += 13)

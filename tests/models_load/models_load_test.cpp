@@ -207,6 +207,32 @@ TEST_F(ModelDir, HouseExchangesYZKeepsColourBytesAndDerivesTheStep) {
     EXPECT_EQ(bytes, host) << "the GPU copy stays";
 }
 
+// The grid's splats (every position once more, for balls drawn as quads) are built only when a
+// draw asks for them, from the grid's points and the radii the grid was given.
+TEST_F(ModelDir, GridSplatsComeOnFirstNeedWithTheGridsRadii) {
+    Write(HHModelPath, HousePly("", "0 0 0\n4 0 0\n0 4 0\n0 0 4\n", 4));
+    PrepareHH();
+    UploadHH();
+    EXPECT_EQ(HHGridSplatBuffer, 0u) << "no splat copy before a draw needs it";
+    const auto expected = [](const std::vector<float>& radiiInFileOrder) {
+        std::vector<float> splats;
+        for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
+            for (int k = 0; k < 3; ++k) splats.push_back(HHGrid.points[3 * i + k]);
+            splats.push_back(radiiInFileOrder[HHGrid.indices[i]]);
+        }
+        return splats;
+    };
+    EnsureHHGridSplats();
+    ASSERT_NE(HHGridSplatBuffer, 0u);
+    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(HHSplatRadii));
+    // A rewrite with radii of its own drops the old splats; the new ones carry those radii.
+    const std::vector<float> radii = {0.5f, 0.25f, 0.125f, 1.0f};
+    UploadHHGrid(HHPositions, radii, HHPointCount);
+    EXPECT_EQ(HHGridSplatBuffer, 0u);
+    EnsureHHGridSplats();
+    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(radii));
+}
+
 // The colour stream holds bytes: whatever a file stores is rounded and held to 0 .. 255 (what
 // the display drew of it before, saturating above 255), and a file without colours is black.
 TEST_F(ModelDir, HouseColoursBecomeBytes) {
