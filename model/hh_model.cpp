@@ -202,9 +202,9 @@ void UploadHH() {
     glGenVertexArrays(1, &HHVao);
     glGenBuffers(3, HHBuffers);
     glBindVertexArray(HHVao);
-    UploadStream(HHBuffers[0], HHPositions, 12);
-    UploadStream(HHBuffers[1], HHColors, 4);
-    UploadStream(HHBuffers[2], HHSplatRadii, 4);
+    UploadStream(HHBuffers[HHPositionStream], HHPositions, 12);
+    UploadStream(HHBuffers[HHColorStream], HHColors, 4);
+    UploadStream(HHBuffers[HHRadiusStream], HHSplatRadii, 4);
     glBindVertexArray(0);
     // The ranks first: the host lets go of them before the grid's arrays are built.
     UploadHHLod();

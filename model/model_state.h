@@ -36,6 +36,7 @@ extern GLuint HHVao;
 // unnormalised, the shader scales them; the fourth unused) and "SplatRad" (1 float), 20 bytes.
 // HHVao has no element buffer of its own (0): the near draws bind HHGridElementBuffer.
 extern GLuint HHBuffers[3];
+constexpr int HHPositionStream = 0, HHColorStream = 1, HHRadiusStream = 2;  // in HHBuffers
 extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;

@@ -35,9 +35,9 @@ static void BindColorBytes(GLuint buffer, GLuint location) {
 
 void BindHHAttributes() {
     glBindVertexArray(HHVao);
-    BindFloatStream(HHBuffers[0], AttribPosition, 3);
-    BindColorBytes(HHBuffers[1], AttribColor);
-    BindFloatStream(HHBuffers[2], AttribSplatRadius, 1);
+    BindFloatStream(HHBuffers[HHPositionStream], AttribPosition, 3);
+    BindColorBytes(HHBuffers[HHColorStream], AttribColor);
+    BindFloatStream(HHBuffers[HHRadiusStream], AttribSplatRadius, 1);
     // The normal is one constant for every house point: the attribute's current value (context
     // state that the elephant's normal stream, an enabled array of its own vertex array, does
     // not change), set at every bind so that nothing else needs to keep it.
@@ -268,9 +268,9 @@ static void DrawHouseLod(const HouseLodChoice& choice, float largestSide) {
                 int components;
                 GLenum type;
                 size_t bytes;  // per point
-            } streams[] = {{HHBuffers[0], AttribPosition, 3, GL_FLOAT, 12},
-                           {HHBuffers[1], AttribColor, 4, GL_UNSIGNED_BYTE, 4},
-                           {HHBuffers[2], AttribSplatRadius, 1, GL_FLOAT, 4},
+            } streams[] = {{HHBuffers[HHPositionStream], AttribPosition, 3, GL_FLOAT, 12},
+                           {HHBuffers[HHColorStream], AttribColor, 4, GL_UNSIGNED_BYTE, 4},
+                           {HHBuffers[HHRadiusStream], AttribSplatRadius, 1, GL_FLOAT, 4},
                            {HHLodRankBuffer, AttribLodRank, 2, GL_FLOAT, 8}};
             for (const auto& stream : streams) {
                 glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);

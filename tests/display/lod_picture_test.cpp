@@ -48,7 +48,7 @@ void WriteDenseHouse(const fs::path& dir) {
     std::uniform_real_distribution<float> offset(-0.1f, 0.1f);
     for (size_t i = 0; i < n; ++i) {
         unsigned char rgb[3];
-        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<unsigned char>(colors[4 * i + k] * 256.0f);
+        for (int k = 0; k < 3; ++k) rgb[k] = colors[4 * i + k];
         for (size_t c = 0; c < copies; ++c) {
             float p[3];
             for (int k = 0; k < 3; ++k)

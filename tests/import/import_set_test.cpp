@@ -223,7 +223,7 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     ASSERT_EQ(HHSplatRadii.size(), static_cast<size_t>(HHPointCount));
     EXPECT_NE(*std::min_element(HHSplatRadii.begin(), HHSplatRadii.end()),
               *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
-    EXPECT_EQ(ReadBuffer(HHBuffers[2]), HHSplatRadii);
+    EXPECT_EQ(ReadBuffer(HHBuffers[HHRadiusStream]), HHSplatRadii);
     EnsureHHGridSplats();
     const std::vector<float> balls = ReadBuffer(HHGridSplatBuffer);
     ASSERT_EQ(balls.size(), 4 * HHGrid.indices.size());
