@@ -1,7 +1,5 @@
 #include "app/model_import.h"
 
-#include "render/render_state.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +9,7 @@
 #include "model/model_files.h"
 #include "model/models.h"
 #include "render/camera.h"
+#include "render/render_state.h"
 
 bool TakeImportOptions(int* argc, char** argv, ImportRequest* request, std::string* problem) {
     int kept = 1;
@@ -62,18 +61,19 @@ bool ImportGivenModels(ImportRequest request) {
         return false;
     }
     if (models.hasHouse) {
-        // As the loader would read them from an imported set's file: z up, colours / 256.
+        // As the loader would read them from an imported set's file: z up, colours as bytes.
         const size_t n = models.housePoints.size() / 3;
         std::vector<float>& positions = GivenModelData.housePositions;
-        std::vector<float>& colors = GivenModelData.houseColors;
+        std::vector<uint8_t>& colors = GivenModelData.houseColors;
         positions = std::move(models.housePoints);
         GivenModelData.houseRadii = std::move(models.radii);
         for (size_t i = 0; i < n; ++i) std::swap(positions[3 * i + 1], positions[3 * i + 2]);
-        colors.assign(4 * n, 1.0f);
+        colors.assign(4 * n, 255);
         const bool colored = models.colors.size() == 3 * n;
         for (size_t i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k)
-                colors[4 * i + k] = (colored ? models.colors[3 * i + k] : kImportGray) / 256.0f;
+                colors[4 * i + k] = colored ? models.colors[3 * i + k] : kImportGray;
+        std::vector<uint8_t>().swap(models.colors);
     }
     if (models.hasElephant) {
         const ImportedElephant& elephant = models.elephant;

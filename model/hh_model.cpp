@@ -12,10 +12,9 @@
 #include "ply.h"
 
 std::vector<float> HHPositions;
-std::vector<float> HHColors;
-std::vector<float> HHNormals;
+std::vector<uint8_t> HHColors;
 std::vector<float> HHSplatRadii;
-std::vector<float> HHVertexIds;
+std::vector<float> HHGridRadii;
 
 // Whether the vertex rows carry the "SplatRad" the importer writes: a property named
 // "radius". The reader also files "density" under the radius entity, and a target takes the
@@ -30,46 +29,65 @@ static bool HasRadiusProperty(const PlyHeader& header) {
     return false;
 }
 
+// Whether the reader merges the vertex rows' colour columns into a property of this entity
+// (NNP_COLOR_RGB without alpha, NNP_COLOR_RGBA with it), so that only that target is sized.
+static bool HasVertexEntity(const PlyHeader& header, int entity) {
+    for (const PlyElement& element : header.elements) {
+        if (element.name != "vertex") continue;
+        for (const PlyProperty& property : element.properties)
+            if (property.entity == entity) return true;
+    }
+    return false;
+}
+
+// A colour value of the file as the colour stream's byte: files store 0 .. 255, and a value
+// beyond drew no differently from 255 (the shader's r / 256 saturates at the blend's clamp).
+static uint8_t ColorByte(float value) {
+    return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, std::nearbyint(value))));
+}
+
 bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
-                   std::vector<float>* colorsOut, std::vector<float>* radiiOut) {
+                   std::vector<uint8_t>* colorsOut, std::vector<float>* radiiOut) {
     PlyHeader header;
     int count = 0;
     if (!CheckVertexHeader(path, &count, &header)) return false;
     const size_t n = static_cast<size_t>(count);
     std::vector<float> positions(3 * n, 0.0f);
-    std::vector<float> rgba(4 * n, 0.0f);
-    // Most scanners write red, green and blue without alpha; the reader merges those into
-    // a three-channel colour that the four-channel target would never take.
-    std::vector<float> rgb(3 * n, 0.0f);
+    // Most scanners write red, green and blue without alpha; the reader merges those into a
+    // three-channel colour that a four-channel target would never take. Only the one the file
+    // has is read (a file without colours gives black points); alpha is not drawn.
+    const bool hasAlpha = HasVertexEntity(header, NNP_COLOR_RGBA);
+    const bool hasRgb = !hasAlpha && HasVertexEntity(header, NNP_COLOR_RGB);
+    const int channels = hasAlpha ? 4 : 3;
+    std::vector<float> color((hasAlpha || hasRgb) ? channels * n : 0, 0.0f);
     const bool hasRadius = HasRadiusProperty(header);
     std::vector<float> radius(hasRadius ? n : 0, 0.0f);
-    std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_COLOR_RGBA, rgba, 4),
-                                            FloatTarget(NNP_COLOR_RGB, rgb, 3),
-                                            FloatTarget(NNP_POSITION, positions, 3)};
+    std::vector<PlyTarget> vertexTargets = {FloatTarget(NNP_POSITION, positions, 3)};
+    if (!color.empty())
+        vertexTargets.push_back(
+            FloatTarget(hasAlpha ? NNP_COLOR_RGBA : NNP_COLOR_RGB, color, channels));
     if (hasRadius) vertexTargets.push_back(FloatTarget(NNP_RADIUS, radius, 1));
     std::vector<PlyTarget> noFaces;
     if (!ReadEveryRow(path, header, vertexTargets, noFaces)) return false;
-    const bool hasAlpha = vertexTargets[1].written == 0;
     // A point with a NaN or infinite value would make the bounds, the camera and the step
     // non-finite: it is left out of every stream. Finite outliers stay. A radius that is not
     // above 0 would draw nothing and collide with nothing: that point is left out too.
-    std::vector<float>& colors = *colorsOut;
-    colors.assign(4 * n, 1.0f);
+    std::vector<uint8_t> colors(colorsOut ? 4 * n : 0, 255);
     size_t kept = 0, badRadius = 0;
     for (size_t i = 0; i < n; ++i) {
         const float* p = &positions[3 * i];
-        const float* c = hasAlpha ? &rgba[4 * i] : &rgb[3 * i];
+        const float* c = color.empty() ? nullptr : &color[channels * i];
         bool finite = true;
-        for (int k = 0; k < 3; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(c[k]);
+        for (int k = 0; k < 3; ++k)
+            finite = finite && std::isfinite(p[k]) && (!c || std::isfinite(c[k]));
         if (!finite) continue;
         if (hasRadius && !(radius[i] > 0.0f && std::isfinite(radius[i]))) {
             ++badRadius;
             continue;
         }
-        for (int k = 0; k < 3; ++k) {
-            positions[3 * kept + k] = p[k];
-            colors[4 * kept + k] = c[k] * 0.00390625f;
-        }
+        for (int k = 0; k < 3; ++k) positions[3 * kept + k] = p[k];
+        if (colorsOut)
+            for (int k = 0; k < 3; ++k) colors[4 * kept + k] = c ? ColorByte(c[k]) : 0;
         if (hasRadius) radius[kept] = radius[i];
         ++kept;
     }
@@ -81,13 +99,21 @@ bool ReadHouseFile(const std::string& path, std::vector<float>* positionsOut,
         ReportLoadProblem(path, std::to_string(badRadius) + " of " + std::to_string(n) +
                                     " points left out: a radius is not a finite number above 0");
     }
+    std::vector<float>().swap(color);
     positions.resize(3 * kept);
-    colors.resize(4 * kept);
+    positions.shrink_to_fit();
+    if (colorsOut) {
+        colors.resize(4 * kept);
+        colors.shrink_to_fit();
+        *colorsOut = std::move(colors);
+    }
     if (radiiOut) {
-        if (hasRadius)
+        if (hasRadius) {
             radius.resize(kept);
-        else
+            radius.shrink_to_fit();
+        } else {
             radius.assign(kept, HHPointRadius);
+        }
         *radiiOut = std::move(radius);
     }
     *positionsOut = std::move(positions);
@@ -137,13 +163,9 @@ void PrepareHH() {
         ReportLoadStage(HHModelFile(), std::to_string(HHPointCount) + " points read", HHLoadStart);
     }
     const size_t n = static_cast<size_t>(HHPointCount);
-    HHNormals.resize(3 * n);
-    for (size_t i = 0; i < 3 * n; ++i) HHNormals[i] = HHNormal[i % 3];
     // The file's radii when it has them (LoadHH), else the default house's for every point.
     if (HHSplatRadii.size() != n) HHSplatRadii.assign(n, HHPointRadius);
     HHMaxSplatRadius = n > 0 ? *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()) : 0.0f;
-    HHVertexIds.resize(n);
-    for (size_t i = 0; i < n; ++i) HHVertexIds[i] = static_cast<float>(i);
     ExchangeYZ(HHPositions);
     // A house over the budget is drawn by its level of detail, whose nodes are runs of the
     // streams: they take its order (the points are a set to every other reader).
@@ -167,27 +189,26 @@ void PrepareHH() {
     StepSize = hundredth * 0.25f;
 }
 
-static void UploadStream(GLuint buffer, const std::vector<float>& data, size_t bytesPerPoint) {
+// The house's data never changes after upload (a rewrite uploads anew): static buffers.
+template <typename T>
+static void UploadStream(GLuint buffer, const std::vector<T>& data, size_t bytesPerPoint) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytesPerPoint * HHPointCount),
-                 data.data(), GL_DYNAMIC_DRAW);
+                 data.data(), GL_STATIC_DRAW);
 }
 
 void UploadHH() {
     ++HHUploadCount;
     glGenVertexArrays(1, &HHVao);
-    glGenBuffers(6, HHBuffers);
+    glGenBuffers(3, HHBuffers);
     glBindVertexArray(HHVao);
-    UploadStream(HHBuffers[0], HHPositions, 12);
-    UploadStream(HHBuffers[1], HHColors, 16);
-    UploadStream(HHBuffers[2], HHNormals, 12);
-    UploadStream(HHBuffers[3], HHSplatRadii, 4);
-    UploadStream(HHBuffers[4], HHVertexIds, 4);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_DYNAMIC_DRAW);
+    UploadStream(HHBuffers[HHPositionStream], HHPositions, 12);
+    UploadStream(HHBuffers[HHColorStream], HHColors, 4);
+    UploadStream(HHBuffers[HHRadiusStream], HHSplatRadii, 4);
     glBindVertexArray(0);
-    UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
+    // The ranks first: the host lets go of them before the grid's arrays are built.
     UploadHHLod();
+    UploadHHGrid(HHPositions, HHSplatRadii, HHPointCount);
     if (BigHouse()) ReportLoadStage(HHModelFile(), "grid and buffers uploaded", HHLoadStart);
 }
 
@@ -208,28 +229,52 @@ void UploadHHLod() {
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {
     BuildHouseGrid(positions, radii, count, &HHGrid);
     if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
-    if (HHGridSplatBuffer == 0) glGenBuffers(1, &HHGridSplatBuffer);
     // An element buffer is filled through the element target (WebGL never lets a buffer change
-    // targets), with HHVao bound, which owns that binding; HHVao gets its own empty element
-    // buffer back, so the grid's is bound only while the near draws use it.
+    // targets), with HHVao bound, which owns that binding; HHVao is left with none, so the
+    // grid's is bound only while the near draws use it.
     glBindVertexArray(HHVao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),
                  HHGrid.indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
-    std::vector<float> splats(4 * HHGrid.indices.size());
-    for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
-        for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * i + k];
-        splats[4 * i + 3] = radii[HHGrid.indices[i]];
+    // The house's own radii stay in HHSplatRadii, which the splats then read through the grid's
+    // indices; other radii (a rewrite's) are kept here in the grid's order.
+    HHGridRadii.clear();
+    if (&radii != &HHSplatRadii) {
+        HHGridRadii.resize(HHGrid.indices.size());
+        for (size_t i = 0; i < HHGrid.indices.size(); ++i)
+            HHGridRadii[i] = radii[HHGrid.indices[i]];
     }
+    HHGridRadii.shrink_to_fit();
+    // The splats follow on first need (EnsureHHGridSplats): most views never draw a ball as a
+    // quad, and the buffer would hold every position once more.
+    glDeleteBuffers(1, &HHGridSplatBuffer);
+    HHGridSplatBuffer = 0;
+}
+
+void EnsureHHGridSplats() {
+    if (HHGridSplatBuffer != 0) return;
+    glGenBuffers(1, &HHGridSplatBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(float) * splats.size()),
-                 splats.data(), GL_STATIC_DRAW);
+    const size_t n = HHGrid.indices.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(16 * n), nullptr, GL_STATIC_DRAW);
+    // Filled a block at a time, so that a big house needs no second host copy of its splats.
+    constexpr size_t kBlock = size_t(1) << 16;
+    std::vector<float> splats(4 * std::min(n, kBlock));
+    for (size_t first = 0; first < n; first += kBlock) {
+        const size_t count = std::min(kBlock, n - first);
+        for (size_t i = 0; i < count; ++i) {
+            for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * (first + i) + k];
+            splats[4 * i + 3] = HHGridRadii.empty() ? HHSplatRadii[HHGrid.indices[first + i]]
+                                                    : HHGridRadii[first + i];
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(16 * first),
+                        static_cast<GLsizeiptr>(16 * count), splats.data());
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void ReleaseHHHostArrays() {
-    std::vector<float>().swap(HHColors);
-    std::vector<float>().swap(HHNormals);
+    std::vector<uint8_t>().swap(HHColors);
 }

@@ -53,8 +53,8 @@ bool LoadModelSet(const std::string& houseFile, const std::vector<std::string>& 
         std::fprintf(stderr, "%s: no elephant frame files given\n", houseFile.c_str());
         return false;
     }
-    std::vector<float> house, colors, radii;
-    if (!ReadHouseFile(houseFile, &house, &colors, &radii)) return false;
+    std::vector<float> house, radii;
+    if (!ReadHouseFile(houseFile, &house, nullptr, &radii)) return false;
     ExchangeYZ(house);
     std::vector<float> positions, normals;
     std::vector<int32_t> faces;

@@ -8,7 +8,7 @@ float HHCenter[3] = {0.0f, 0.0f, 0.0f};
 float StepSize = 0.0f;
 
 GLuint HHVao = 0;
-GLuint HHBuffers[6] = {0, 0, 0, 0, 0, 0};
+GLuint HHBuffers[3] = {0, 0, 0};
 int HHPointCount = 0;
 unsigned HHUploadCount = 0;
 float HHMaxSplatRadius = 0.0f;

@@ -1,7 +1,8 @@
 // Model state: the GPU buffers, counts and bounds of the two models, the house's grid, and
 // where their files lie. Written only by this folder's loaders during start-up
 // (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's
-// start-up sets before they run; every later reader treats it as constant.
+// start-up sets before they run, and HHGridSplatBuffer, which EnsureHHGridSplats builds on a
+// draw's first need; every later reader treats them as constant.
 #pragma once
 
 #include <GL/glew.h>
@@ -31,7 +32,11 @@ extern float HHCenter[3];
 extern float StepSize;  // movement step of keys and animation: a 400th of the house's width
 
 extern GLuint HHVao;
-extern GLuint HHBuffers[6];  // position, color, nvec, SplatRad, Vind, element indices
+// The house's streams, all that a point carries: position (3 floats), colour (4 bytes: r, g, b
+// unnormalised, the shader scales them; the fourth unused) and "SplatRad" (1 float), 20 bytes.
+// HHVao has no element buffer of its own (0): the near draws bind HHGridElementBuffer.
+extern GLuint HHBuffers[3];
+constexpr int HHPositionStream = 0, HHColorStream = 1, HHRadiusStream = 2;  // in HHBuffers
 extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;
@@ -39,12 +44,12 @@ extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units)
 // The house's points by grid cell (BuildHouseGrid of HHPositions and HHSplatRadii) and its
 // sorted indices as an element buffer of their own (GL_UNSIGNED_INT): both written only by
 // UploadHH, together with the streams, so that they always describe the uploaded points.
-// HHBuffers[5] stays the house's empty element buffer.
 extern HouseGrid HHGrid;
 extern GLuint HHGridElementBuffer;
 // The house's splats in the grid's order, position and "SplatRad" per point (4 floats), for
 // drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
-// element buffer: written with HHGridElementBuffer.
+// element buffer: 0 until a draw needs it (EnsureHHGridSplats builds it then, once per grid;
+// UploadHHGrid drops it), since it holds every position once more.
 extern GLuint HHGridSplatBuffer;
 // The display's level of detail, for a house of more points than HousePointBudget: HHLod of
 // HHPositions, whose order the house's streams take (PrepareHH), and its ranks as a stream
@@ -59,7 +64,8 @@ extern GLuint HHLodRankBuffer;
 // little over the default house's 254368, so that it is drawn whole, and a frame of a bigger
 // house costs about as much. Tests and benchmarks may change it before PrepareHH.
 extern int HousePointBudget;
-// Every house point's "nvec": a cloud has no normals, so all carry this placeholder.
+// Every house point's "nvec", given as the constant value of that attribute (the house's
+// vertex array has no normal stream): a cloud has no normals.
 constexpr float HHNormal[3] = {1.0f, 1.0f, 1.0f};
 
 // Elephant: CreateElephBuffers and the frame loaders it calls.

@@ -13,20 +13,21 @@ extern std::vector<float> ElephNormals;    // 3 per vertex
 extern std::vector<int32_t> ElephFaces;    // first three corners of each face
 extern std::vector<float> ElephRadii;      // SplatRad stream, 0.05 each
 
-// House host arrays (HHPointCount rows); colours and normals are released after upload.
+// House host arrays (HHPointCount rows); the colours are released after upload. A house point
+// carries only what varies from point to point: its normal is one constant (HHNormal), and a
+// shader that needs its index has gl_VertexID.
 extern std::vector<float> HHPositions;   // y and z exchanged: the file stores z up
-extern std::vector<float> HHColors;      // (r/256, g/256, b/256, 1)
-extern std::vector<float> HHNormals;     // (1, 1, 1) each
+extern std::vector<uint8_t> HHColors;    // r, g, b, 255 per point: the colour stream as is
 extern std::vector<float> HHSplatRadii;  // the file's radii, or HHPointRadius each
-extern std::vector<float> HHVertexIds;   // the point's index as a float
 
 // Models given in memory in place of their files (layercd --mesh/--cloud): the program's
 // start-up fills them before the loaders run, and the loaders take them (leaving them empty)
 // instead of reading the files; a model left empty here is read from its files. Written only
 // by that start-up and taken only by the loaders.
 struct GivenModels {
-    // The house: positions as its file stores them (z up) and colours (r/256, g/256, b/256, 1).
-    std::vector<float> housePositions, houseColors;
+    // The house: positions as its file stores them (z up) and colours (r, g, b, 255 each).
+    std::vector<float> housePositions;
+    std::vector<uint8_t> houseColors;
     std::vector<float> houseRadii;  // splat radius per point (HHPointRadius each when empty)
     // The elephant: frame f at f - 1, all 48 with frame 1's vertices, and the faces over them.
     std::vector<std::vector<float>> elephPositions, elephNormals;
@@ -54,13 +55,14 @@ bool ReadElephFirstFrame(const std::string& path, std::vector<float>* positions,
 // frame leaves them as they are.
 bool ReadElephFrame(const std::string& path, std::vector<float>* positions,
                     std::vector<float>* normals);
-// The house file's positions (as the file stores them, z up) and colours (r/256, g/256, b/256,
-// 1) of the points kept, and when radii is given their "SplatRad": the file's "radius"
-// property (an imported cloud's, from its spacing), or HHPointRadius each when it has none.
-// Points whose radius is not a finite number above 0 are left out, with a line on standard
-// error. Nothing is written when the file is refused.
+// The house file's positions (as the file stores them, z up) of the points kept, when colors
+// is given their colours (r, g, b, 255: the file's values rounded and held to 0 .. 255), and
+// when radii is given their "SplatRad": the file's "radius" property (an imported cloud's,
+// from its spacing), or HHPointRadius each when it has none. Points whose radius is not a
+// finite number above 0 are left out, with a line on standard error. Nothing is written when
+// the file is refused.
 bool ReadHouseFile(const std::string& path, std::vector<float>* positions,
-                   std::vector<float>* colors, std::vector<float>* radii = nullptr);
+                   std::vector<uint8_t>* colors, std::vector<float>* radii = nullptr);
 // The "SplatRad" of every point of a house file without radii, as the default house is.
 constexpr float HHPointRadius = 0.015f;
 
@@ -90,16 +92,19 @@ bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, HHLod for a house over the budget (the
 // streams put in its order), bounds, centre and StepSize.
 void PrepareHH();
-// HHVao, HHBuffers, HHGrid, HHGridElementBuffer and HHGridSplatBuffer; leaves no vertex
-// array, array buffer or program current.
+// HHVao, HHBuffers, HHLodRankBuffer, HHGrid and HHGridElementBuffer; leaves no vertex array,
+// array buffer or program current.
 void UploadHH();
-// HHGrid, HHGridElementBuffer and HHGridSplatBuffer of the first `count` points now in the
-// house's position stream (x, y, z each) with their radii: UploadHH ends with it (HHVao must
-// exist), and whatever rewrites the streams in place must call it too, or the near draws would
-// show the old points.
+// HHGrid, HHGridElementBuffer and HHGridRadii of the first `count` points now in the house's
+// position stream (x, y, z each) with their radii, dropping HHGridSplatBuffer until
+// EnsureHHGridSplats builds it anew: UploadHH ends with it (HHVao must exist), and whatever
+// rewrites the streams in place must call it too, or the near draws would show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
+// HHGridSplatBuffer from HHGrid.points and the grid's radii, when it is not there yet: called by
+// the draws that need it (balls too big for a point) before they bind it.
+void EnsureHHGridSplats();
 // HHLodRankBuffer of HHLod (none without nodes): UploadHH ends with it. The host keeps the
 // nodes only.
 void UploadHHLod();
-// Frees HHColors and HHNormals once the GPU holds them.
+// Frees HHColors once the GPU holds them.
 void ReleaseHHHostArrays();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_state.h"
+#include "model/models.h"
 #include "render/camera.h"
 #include "render/house_lod.h"
 #include "render/near_house.h"
@@ -23,14 +24,26 @@ static void BindFloatStream(GLuint buffer, GLuint location, int components) {
     glEnableVertexAttribArray(location);
 }
 
+// The house's colour bytes go to the shader unnormalised (0 .. 255), which scales them by
+// 1/256 exactly, as the colours always were.
+static void BindColorBytes(GLuint buffer, GLuint location) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, 0, nullptr);
+    glVertexAttribDivisor(location, 0);
+    glEnableVertexAttribArray(location);
+}
+
 void BindHHAttributes() {
     glBindVertexArray(HHVao);
-    BindFloatStream(HHBuffers[0], AttribPosition, 3);
-    BindFloatStream(HHBuffers[1], AttribColor, 4);
-    BindFloatStream(HHBuffers[2], AttribNormal, 3);
-    BindFloatStream(HHBuffers[3], AttribSplatRadius, 1);
-    BindFloatStream(HHBuffers[4], AttribVertexId, 1);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    BindFloatStream(HHBuffers[HHPositionStream], AttribPosition, 3);
+    BindColorBytes(HHBuffers[HHColorStream], AttribColor);
+    BindFloatStream(HHBuffers[HHRadiusStream], AttribSplatRadius, 1);
+    // The normal is one constant for every house point: the attribute's current value (context
+    // state that the elephant's normal stream, an enabled array of its own vertex array, does
+    // not change), set at every bind so that nothing else needs to keep it.
+    glDisableVertexAttribArray(AttribNormal);
+    glVertexAttrib3fv(AttribNormal, HHNormal);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void SetIdentityModelMatrix() {
@@ -113,8 +126,7 @@ static void BeginPointSplats() {
 
 // Every stream of the bound vertex array advances per splat (1) or per vertex (0).
 static void SetStreamDivisors(GLuint divisor) {
-    for (GLuint location :
-         {AttribPosition, AttribColor, AttribNormal, AttribSplatRadius, AttribVertexId}) {
+    for (GLuint location : {AttribPosition, AttribColor, AttribNormal, AttribSplatRadius}) {
         glVertexAttribDivisor(location, divisor);
     }
 }
@@ -141,14 +153,12 @@ static void DrawHouseRuns(const GLsizei* counts, const void* const* offsets, GLs
     BeginPointSplats();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
     DrawElementRuns(GL_POINTS, counts, offsets, runs);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!QuadsNeeded(largestSide)) return;
     SetUniformInt("SplatQuads", 1);
+    EnsureHHGridSplats();
     glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
     glDisableVertexAttribArray(AttribColor);
-    glDisableVertexAttribArray(AttribNormal);
-    glDisableVertexAttribArray(AttribVertexId);
-    glVertexAttrib3fv(AttribNormal, HHNormal);
     SetStreamDivisors(1);
     constexpr GLsizei stride = 4 * sizeof(float);
     for (GLsizei r = 0; r < runs; ++r) {
@@ -246,9 +256,6 @@ static void DrawHouseLod(const HouseLodChoice& choice, float largestSide) {
             grownSide = SplatSideAt(grown / 2.0f, projection, LayerHeight, choice.reach);
         }
         SetUniformInt("SplatQuads", 1);
-        glDisableVertexAttribArray(AttribNormal);
-        glDisableVertexAttribArray(AttribVertexId);
-        glVertexAttrib3fv(AttribNormal, HHNormal);
         SetStreamDivisors(1);
         glVertexAttribDivisor(AttribLodRank, 1);
         for (size_t r = 0; r < choice.counts.size(); ++r) {
@@ -259,15 +266,16 @@ static void DrawHouseLod(const HouseLodChoice& choice, float largestSide) {
             const struct {
                 GLuint buffer, location;
                 int components;
-            } streams[] = {{HHBuffers[0], AttribPosition, 3},
-                           {HHBuffers[1], AttribColor, 4},
-                           {HHBuffers[3], AttribSplatRadius, 1},
-                           {HHLodRankBuffer, AttribLodRank, 2}};
+                GLenum type;
+                size_t bytes;  // per point
+            } streams[] = {{HHBuffers[HHPositionStream], AttribPosition, 3, GL_FLOAT, 12},
+                           {HHBuffers[HHColorStream], AttribColor, 4, GL_UNSIGNED_BYTE, 4},
+                           {HHBuffers[HHRadiusStream], AttribSplatRadius, 1, GL_FLOAT, 4},
+                           {HHLodRankBuffer, AttribLodRank, 2, GL_FLOAT, 8}};
             for (const auto& stream : streams) {
                 glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
-                glVertexAttribPointer(
-                    stream.location, stream.components, GL_FLOAT, GL_FALSE, 0,
-                    reinterpret_cast<const void*>(sizeof(float) * stream.components * first));
+                glVertexAttribPointer(stream.location, stream.components, stream.type, GL_FALSE, 0,
+                                      reinterpret_cast<const void*>(stream.bytes * first));
             }
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, choice.counts[r]);
         }
@@ -310,7 +318,7 @@ int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
     BeginPointSplats();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
     DrawElementRuns(GL_POINTS, counts.data(), offsets.data(), static_cast<GLsizei>(ranges.size()));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return total;
 }
 
@@ -330,7 +338,7 @@ void DrawCollisionHousePoints() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
     DrawElementRuns(GL_POINTS, near.counts.data(), near.offsets.data(),
                     static_cast<GLsizei>(near.counts.size()));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHBuffers[5]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void DrawCollisionObject(int obj) {

@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 
-// "in_position", "color", "nvec", "SplatRad", "Vind" of the house, and its element buffer.
+// "in_position", "color" and "SplatRad" of the house ("nvec" its constant), no element buffer.
 void BindHHAttributes();
 // The house never moves: the identity as "model_matrix".
 void SetIdentityModelMatrix();
@@ -42,7 +42,7 @@ void DrawObject(int obj);
 // HouseGridRanges), for ActiveProgram: BindModel(HHObject), then DrawElementRuns of GL_POINTS
 // over HHGridElementBuffer, points only (what the near draws cost, for tests and benchmarks).
 // Returns the number of points drawn; a box that meets no cell draws nothing and returns 0.
-// HHVao keeps HHBuffers[5] as its element buffer.
+// HHVao is left without an element buffer.
 int DrawHHNear(const float boxMin[3], const float boxMax[3]);
 
 // The share of "SplatRad" that the house's collision balls have (sent as "ball_scale"): under

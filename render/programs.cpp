@@ -166,7 +166,6 @@ bool LoadProgram(const char* name, const char* directory, GLuint* handle) {
     glBindAttribLocation(*handle, AttribColor, "color");
     glBindAttribLocation(*handle, AttribNormal, "nvec");
     glBindAttribLocation(*handle, AttribSplatRadius, "SplatRad");
-    glBindAttribLocation(*handle, AttribVertexId, "Vind");
     glBindAttribLocation(*handle, AttribLodRank, "LodRank");
     glLinkProgram(*handle);
     UniformLocations.erase(*handle);

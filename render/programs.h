@@ -19,7 +19,6 @@ constexpr GLuint AttribPosition = 0;     // "in_position"
 constexpr GLuint AttribColor = 1;        // "color"
 constexpr GLuint AttribNormal = 2;       // "nvec"
 constexpr GLuint AttribSplatRadius = 3;  // "SplatRad"
-constexpr GLuint AttribVertexId = 4;     // "Vind"
 constexpr GLuint AttribLodRank = 5;      // "LodRank": the house's level of detail (house_lod.h)
 
 // Builds ShaderDataDir + "shaders/" + directory + name + "Sh.vert"/"Sh.frag", each with its

@@ -292,6 +292,29 @@ bool FileExists(const char* path) {
 
 void IgnoreDisplay() {}
 
+GLint64 BufferBytes(GLuint buffer) {
+    if (buffer == 0) return 0;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return size;
+}
+
+// What the house holds on the GPU per point, as the buffers report it: its streams, and with
+// them the near draws' grid (indices and splats in the grid's order) and the level of detail's
+// ranks.
+void PrintHouseGpuBytes() {
+    if (HHPointCount <= 0) return;
+    GLint64 streams = 0;
+    for (GLuint buffer : HHBuffers) streams += BufferBytes(buffer);
+    const GLint64 all = streams + BufferBytes(HHGridElementBuffer) +
+                        BufferBytes(HHGridSplatBuffer) + BufferBytes(HHLodRankBuffer);
+    std::printf("house GPU bytes per point: %.1f\n", static_cast<double>(streams) / HHPointCount);
+    std::printf("house GPU bytes per point, grid and level of detail included: %.1f\n",
+                static_cast<double>(all) / HHPointCount);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,6 +331,8 @@ int main(int argc, char** argv) {
     InitScene();
     glutMainLoopEvent();
     DisplayFrame();  // warm-up: shader compilation on first use, buffer uploads
+    PrintHouseGpuBytes();
+    std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -32,7 +32,7 @@ protected:
     // ReadHouseFile with what it prints on standard error.
     bool Read(const std::string& path, std::vector<float>* positions, std::vector<float>* radii,
               std::string* messages) {
-        std::vector<float> colors;
+        std::vector<uint8_t> colors;
         ::testing::internal::CaptureStderr();
         const bool ok = ReadHouseFile(path, positions, &colors, radii);
         *messages = ::testing::internal::GetCapturedStderr();

@@ -126,7 +126,7 @@ static void UploadHouse(const std::vector<float>& points) {
     const std::vector<float> radii(count, 0.015f);
     glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, points.size() * sizeof(float), points.data());
-    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[3]);
+    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[HHRadiusStream]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, radii.size() * sizeof(float), radii.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     HHPointCount = count;

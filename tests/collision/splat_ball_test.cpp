@@ -30,7 +30,7 @@ void UseOneBall(float radius, float* world) {
         world[a] = 0.5f * (CollisionHouseBoxMin[a] + CollisionHouseBoxMax[a]);
     }
     UseHousePoints({world[0], world[1], world[2]});
-    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[3]);
+    glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[HHRadiusStream]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float), &radius);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     HHMaxSplatRadius = radius;

@@ -34,7 +34,8 @@ uint32_t Rgb(const std::vector<unsigned char>& p, size_t i) {
 // DIR/models/HangHausPolished.ply: every point of the test house with fifteen more within a
 // tenth of a unit, so that its splats (0.225 wide) close its surfaces.
 void WriteDenseHouse(const fs::path& dir) {
-    std::vector<float> positions, colors;
+    std::vector<float> positions;
+    std::vector<uint8_t> colors;
     ASSERT_TRUE(ReadHouseFile(HHModelFile(), &positions, &colors));
     const size_t n = positions.size() / 3;
     const size_t copies = 16;
@@ -47,7 +48,7 @@ void WriteDenseHouse(const fs::path& dir) {
     std::uniform_real_distribution<float> offset(-0.1f, 0.1f);
     for (size_t i = 0; i < n; ++i) {
         unsigned char rgb[3];
-        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<unsigned char>(colors[4 * i + k] * 256.0f);
+        for (int k = 0; k < 3; ++k) rgb[k] = colors[4 * i + k];
         for (size_t c = 0; c < copies; ++c) {
             float p[3];
             for (int k = 0; k < 3; ++k)

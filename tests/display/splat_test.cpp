@@ -66,7 +66,7 @@ HouseLayers DrawHouseOf(const std::vector<Splat>& splats) {
     const auto upload = [](const std::vector<float>& p, const std::vector<float>& r, int count) {
         glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[0]);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float) * 3 * count, p.data());
-        glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[3]);
+        glBindBuffer(GL_ARRAY_BUFFER, HHBuffers[HHRadiusStream]);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float) * count, r.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         HHPointCount = count;

@@ -21,13 +21,13 @@
 
 namespace {
 
-// Passes each vertex's "Vind" and "in_position" on to the capture buffer and draws nothing.
+// Passes each vertex's index (gl_VertexID: the element's value in an element draw) and
+// "in_position" on to the capture buffer and draws nothing.
 const char* CaptureShader = R"(#version 130
-in float Vind;
 in vec3 in_position;
 out vec4 captured;
 void main() {
-    captured = vec4(Vind, in_position);
+    captured = vec4(float(gl_VertexID), in_position);
     gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
 }
 )";
@@ -51,7 +51,6 @@ void LoadHouse() {
     glTransformFeedbackVaryings(CaptureProgram, 1, &varying, GL_INTERLEAVED_ATTRIBS);
     // Where every program of the renderer finds the streams.
     glBindAttribLocation(CaptureProgram, AttribPosition, "in_position");
-    glBindAttribLocation(CaptureProgram, AttribVertexId, "Vind");
     glLinkProgram(CaptureProgram);
 }
 
@@ -209,7 +208,7 @@ TEST_F(HouseNearDraw, LeavesTheWholeHouseDrawInFileOrder) {
     GLint element = -1;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
     glBindVertexArray(0);
-    EXPECT_EQ(element, static_cast<GLint>(HHBuffers[5])) << "HHVao's element buffer";
+    EXPECT_EQ(element, 0) << "HHVao is left without an element buffer";
 
     const Captured whole = Capture([] { DrawObject(HHObject); });
     ASSERT_EQ(whole.written, static_cast<GLuint>(HHPointCount));

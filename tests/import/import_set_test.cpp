@@ -203,13 +203,13 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     std::vector<FixturePoint> kept;
     for (const FixturePoint& p : points)
         if (!std::isnan(p.x)) kept.push_back(p);
-    std::set<std::vector<float>> wallColors;
+    std::set<std::vector<uint8_t>> wallColors;
     for (int i = 0; i < HHPointCount; i += 7) {
-        const float* rgba = &HHColors[4 * i];
-        ASSERT_FLOAT_EQ(rgba[3], 1.0f);
+        const uint8_t* rgba = &HHColors[4 * i];
+        ASSERT_EQ(rgba[3], 255);
         if (c.color) {
-            ASSERT_FLOAT_EQ(rgba[0], kept[i].r / 256.0f) << i;
-            ASSERT_FLOAT_EQ(rgba[2], kept[i].b / 256.0f) << i;
+            ASSERT_EQ(rgba[0], kept[i].r) << i;
+            ASSERT_EQ(rgba[2], kept[i].b) << i;
             continue;
         }
         ASSERT_FALSE(rgba[0] == rgba[1] && rgba[1] == rgba[2]) << "a grey point, " << i;
@@ -223,7 +223,8 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     ASSERT_EQ(HHSplatRadii.size(), static_cast<size_t>(HHPointCount));
     EXPECT_NE(*std::min_element(HHSplatRadii.begin(), HHSplatRadii.end()),
               *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
-    EXPECT_EQ(ReadBuffer(HHBuffers[3]), HHSplatRadii);
+    EXPECT_EQ(ReadBuffer(HHBuffers[HHRadiusStream]), HHSplatRadii);
+    EnsureHHGridSplats();
     const std::vector<float> balls = ReadBuffer(HHGridSplatBuffer);
     ASSERT_EQ(balls.size(), 4 * HHGrid.indices.size());
     for (size_t i = 0; i < HHGrid.indices.size(); i += 13)
@@ -360,7 +361,8 @@ TEST_F(ImportSet, TheModelsOpenedInMemoryAreTheWrittenSet) {
         << "the loaders took what they were given";
     const std::vector<std::vector<float>> frames = ElephFramePositions;
     const std::vector<int32_t> faces = ElephFaces;
-    const std::vector<float> house = HHPositions, colors = HHColors;
+    const std::vector<float> house = HHPositions;
+    const std::vector<uint8_t> colors = HHColors;
     const std::vector<float> normals = ReadBuffer(ElephFrameBuffers[47][1]);
 
     ASSERT_EQ(Load(), "");  // now from models/, which the tool wrote

@@ -43,11 +43,9 @@ TEST(GeneratedModels, FillTheBuffersAndPlaceTheHouse) {
     EXPECT_EQ(BufferSize(ElephElementBuffer, GL_ELEMENT_ARRAY_BUFFER), 12 * ElephFaceCount);
 
     ASSERT_GT(HHPointCount, 10000);
-    const GLint perPoint[5] = {12, 16, 12, 4, 4};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(BufferSize(HHBuffers[k]), perPoint[k] * HHPointCount);
-    glBindVertexArray(HHVao);
-    EXPECT_EQ(BufferSize(HHBuffers[5], GL_ELEMENT_ARRAY_BUFFER), 0);
-    glBindVertexArray(0);
+    // Position, colour bytes and radius: 20 bytes a point, no stream that is the same for all.
+    const GLint perPoint[3] = {12, 4, 4};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BufferSize(HHBuffers[k]), perPoint[k] * HHPointCount);
 
     // The hall of the start view: x [-170, -126], y [-19.95, -8], z [104, 152].
     const float lo[3] = {-170.0f, -19.95f, 104.0f};

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
+#include "model/model_files.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "render/render_state.h"
@@ -170,7 +172,7 @@ std::string HousePly(const std::string& colorProps, const std::string& rows, int
            "end_header\n" + rows;
 }
 
-TEST_F(ModelDir, HouseExchangesYZDividesColoursBy256AndDerivesTheStep) {
+TEST_F(ModelDir, HouseExchangesYZKeepsColourBytesAndDerivesTheStep) {
     const std::string rgba =
         "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
     Write(HHModelPath, HousePly(rgba, "1 2 3 255 128 0 200\n-2 0 0 0 0 0 0\n6 0 0 0 0 0 0\n", 3));
@@ -178,15 +180,12 @@ TEST_F(ModelDir, HouseExchangesYZDividesColoursBy256AndDerivesTheStep) {
     ASSERT_EQ(HHPointCount, 3);
     EXPECT_EQ(std::vector<float>(HHPositions.begin(), HHPositions.begin() + 3),
               (std::vector<float>{1, 3, 2}));
-    EXPECT_FLOAT_EQ(HHColors[0], 255.0f / 256);
-    EXPECT_FLOAT_EQ(HHColors[1], 0.5f);
-    EXPECT_FLOAT_EQ(HHColors[2], 0.0f);
-    EXPECT_FLOAT_EQ(HHColors[3], 1.0f);
+    EXPECT_EQ(std::vector<uint8_t>(HHColors.begin(), HHColors.begin() + 4),
+              (std::vector<uint8_t>{255, 128, 0, 255}));
     EXPECT_FLOAT_EQ(StepSize, 0.02f);
     EXPECT_FLOAT_EQ(HHBoundsMin[0], -2.0f);
     EXPECT_FLOAT_EQ(HHBoundsMax[1], 3.0f);
     EXPECT_FLOAT_EQ(HHCenter[2], 1.0f);
-    EXPECT_FLOAT_EQ(HHVertexIds[2], 2.0f);
     EXPECT_FLOAT_EQ(HHSplatRadii[1], 0.015f);
 
     UploadHH();
@@ -194,25 +193,73 @@ TEST_F(ModelDir, HouseExchangesYZDividesColoursBy256AndDerivesTheStep) {
     GLint bound = -1;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
     EXPECT_EQ(bound, 0);
-    const std::vector<float> colors = ReadBuffer(HHBuffers[1]);
-    ASSERT_EQ(colors.size(), 12u);
-    EXPECT_FLOAT_EQ(colors[1], 0.5f);
-    EXPECT_EQ(ReadBuffer(HHBuffers[2]), std::vector<float>(9, 1.0f));
+    // A point's streams: position, colour bytes and radius, 20 bytes; nothing that is the same
+    // for every point.
+    EXPECT_EQ(ReadBuffer(HHBuffers[0]).size() * 4, 36u);
+    EXPECT_EQ(ReadBuffer(HHBuffers[1]).size() * 4, 12u);
+    EXPECT_EQ(ReadBuffer(HHBuffers[2]), std::vector<float>(3, 0.015f));
+    const std::vector<uint8_t> host = HHColors;
     ReleaseHHHostArrays();
     EXPECT_TRUE(HHColors.empty());
-    EXPECT_TRUE(HHNormals.empty());
-    EXPECT_EQ(ReadBuffer(HHBuffers[1]).size(), 12u) << "the GPU copy stays";
+    const std::vector<float> words = ReadBuffer(HHBuffers[1]);
+    std::vector<uint8_t> bytes(4 * words.size());
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    EXPECT_EQ(bytes, host) << "the GPU copy stays";
 }
 
-TEST_F(ModelDir, HouseWithoutAlphaKeepsItsColours) {
-    const std::string rgb = "property uchar red\nproperty uchar green\nproperty uchar blue\n";
-    Write(HHModelPath, HousePly(rgb, "0 0 0 64 128 192\n", 1));
+// The grid's splats (every position once more, for balls drawn as quads) are built only when a
+// draw asks for them, from the grid's points and the radii the grid was given.
+TEST_F(ModelDir, GridSplatsComeOnFirstNeedWithTheGridsRadii) {
+    Write(HHModelPath, HousePly("", "0 0 0\n4 0 0\n0 4 0\n0 0 4\n", 4));
     PrepareHH();
-    ASSERT_EQ(HHPointCount, 1);
-    EXPECT_FLOAT_EQ(HHColors[0], 0.25f);
-    EXPECT_FLOAT_EQ(HHColors[1], 0.5f);
-    EXPECT_FLOAT_EQ(HHColors[2], 0.75f);
-    EXPECT_FLOAT_EQ(HHColors[3], 1.0f);
+    UploadHH();
+    EXPECT_EQ(HHGridSplatBuffer, 0u) << "no splat copy before a draw needs it";
+    const auto expected = [](const std::vector<float>& radiiInFileOrder) {
+        std::vector<float> splats;
+        for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
+            for (int k = 0; k < 3; ++k) splats.push_back(HHGrid.points[3 * i + k]);
+            splats.push_back(radiiInFileOrder[HHGrid.indices[i]]);
+        }
+        return splats;
+    };
+    EnsureHHGridSplats();
+    ASSERT_NE(HHGridSplatBuffer, 0u);
+    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(HHSplatRadii));
+    // A rewrite with radii of its own drops the old splats; the new ones carry those radii.
+    const std::vector<float> radii = {0.5f, 0.25f, 0.125f, 1.0f};
+    UploadHHGrid(HHPositions, radii, HHPointCount);
+    EXPECT_EQ(HHGridSplatBuffer, 0u);
+    EnsureHHGridSplats();
+    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(radii));
+}
+
+// The colour stream holds bytes: whatever a file stores is rounded and held to 0 .. 255 (what
+// the display drew of it before, saturating above 255), and a file without colours is black.
+TEST_F(ModelDir, HouseColoursBecomeBytes) {
+    const struct {
+        const char* props;
+        const char* row;
+        std::vector<uint8_t> rgba;
+    } cases[] = {
+        {"property uchar red\nproperty uchar green\nproperty uchar blue\n",
+         "0 0 0 64 128 192\n",
+         {64, 128, 192, 255}},
+        {"property float red\nproperty float green\nproperty float blue\n",
+         "0 0 0 254.6 300 -3\n",
+         {255, 255, 0, 255}},
+        {"property ushort red\nproperty ushort green\nproperty ushort blue\nproperty ushort "
+         "alpha\n",
+         "0 0 0 7 65535 0 9\n",
+         {7, 255, 0, 255}},
+        {"", "0 0 0\n", {0, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        Write(HHModelPath, HousePly(c.props, c.row, 1));
+        std::vector<float> positions;
+        std::vector<uint8_t> colors;
+        ASSERT_TRUE(ReadHouseFile(HHModelFile(), &positions, &colors)) << c.row;
+        EXPECT_EQ(colors, c.rgba) << c.props << c.row;
+    }
 }
 
 TEST_F(ModelDir, HouseWithoutVerticesPrintsTheVertexMessage) {

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "a refused house keeps no points");
     Check(HHPositions.size() == 3 * points && HHColors.size() == 4 * points,
           "house arrays sized by the count");
-    Check(AllFinite(HHPositions) && AllFinite(HHColors), "house values finite");
+    Check(AllFinite(HHPositions), "house values finite");
 
     const bool frameLoaded = LoadElephFirstFrame();
     const int nv = ElephVertexCount;
