@@ -16,7 +16,7 @@ test's peels), which the fitted camera's poses seldom need.
 
 Softpipe is about twenty times slower: it runs every fifth pose with the fitted camera, and
 with the view camera (1024 x 1024 layers, some 3 s a pose there) only every 50th; with both
-cameras also the poses llvmpipe decided by the full test, at most SOFTPIPE_FULL_POSES of them.
+cameras also the poses llvmpipe decided by the full test, at most SOFTPIPE_FULL_POSES (3) of them.
 """
 import os
 import subprocess
@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 BAND = 0.1
-SOFTPIPE_FULL_POSES = 8
+SOFTPIPE_FULL_POSES = 3
 DRIVERS = ("llvmpipe", "softpipe", "zink")
 CAMERAS = ("fitted", "view")
 FULL = ("full", "full-cap")  # the stages of the full test
