@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cloud_convert.h"
+#include "input_file.h"
 
 namespace {
 
@@ -44,22 +45,6 @@ struct PcdRoles {
     int channel[3] = {-1, -1, -1};
     int intensity = -1;
 };
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* reason) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    uint8_t chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) *reason = "read error";
-    return !failed;
-}
 
 bool ParseCount(const std::string& token, size_t* out) {
     if (token.empty() || token[0] == '-') return false;
