@@ -11,6 +11,10 @@
 #include "reference/poses.h"
 #include "reference/reference.h"
 
+// The hall's floor height, and how far the elephant's soles lie below its origin at scale 2.
+constexpr float FloorY = -19.95f;
+constexpr float SoleDrop = 1.6f;
+
 // The reference scene of the models the program loaded (models/ of the working directory).
 RefScene& ReferenceScene();
 // The program's start view (before any test changes ViewMatrix).

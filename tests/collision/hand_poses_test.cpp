@@ -30,9 +30,6 @@ struct HandPose {
 
 constexpr float StartEye[3] = {1.0f, 0.0f, 0.0f};
 
-constexpr float SoleDrop = 1.6f;
-constexpr float FloorY = -19.95f;
-
 const HandPose HandPoses[] = {
     // Back 0.4 in front of the far wall, where its window leaves a gap behind it.
     {"in front of a wall with a gap",

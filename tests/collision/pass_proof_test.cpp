@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr float FloorY = -19.95f;
-constexpr float SoleDrop = 1.6f;
-
 struct ProofPose {
     const char* name;
     float x, y, z, yaw;

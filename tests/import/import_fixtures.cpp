@@ -58,11 +58,11 @@ void AppendFloat(std::string* out, float v) {
     out->append(b, 4);
 }
 
+}  // namespace
+
 void AppendU32(std::string* out, uint32_t v) {
     for (int k = 0; k < 4; ++k) out->push_back(static_cast<char>((v >> (8 * k)) & 255));
 }
-
-}  // namespace
 
 std::string StlAsciiText(const FixtureMesh& mesh) {
     std::ostringstream out;

@@ -41,6 +41,8 @@ std::string PcdBytes(const std::vector<FixturePoint>& points, PcdData data, bool
 std::string PlyCloudText(const std::vector<FixturePoint>& points, bool color);
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// v as four little-endian bytes at the end of *out.
+void AppendU32(std::string* out, uint32_t v);
 
 // The whole file as it lies (empty when it cannot be read).
 std::string ReadText(const std::filesystem::path& path);

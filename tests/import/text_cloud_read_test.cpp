@@ -28,7 +28,7 @@ struct TextCase {
     std::vector<float> intensity;
 };
 
-const TextCase kCases[] = {
+const TextCase kTextCases[] = {
     {"xyz", "1 2 3\n4 5 6\n", "", {1, 2, 3, 4, 5, 6}, {}, {}},
     {"xyzTabsAndBlankLines", "\n1\t2\t3\n\n  4\t5 6  \r\n", "", {1, 2, 3, 4, 5, 6}, {}, {}},
     {"xyzIntensity", "1 2 3 0.5\n4 5 6 0.25\n", "", {1, 2, 3, 4, 5, 6}, {}, {0.5f, 0.25f}},
@@ -133,7 +133,7 @@ const TextCase kCases[] = {
 };
 
 TEST_F(TextFiles, ColumnsAreTakenAsTheFileOrTheUserSays) {
-    for (const TextCase& c : kCases) {
+    for (const TextCase& c : kTextCases) {
         CloudReadOptions options;
         std::string reason;
         if (*c.columns)

@@ -16,10 +16,6 @@ std::string Header(const std::string& fields, int points, const std::string& dat
            std::to_string(points) + "\nDATA " + data + "\n";
 }
 
-void AppendU32(std::string* out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out->push_back(static_cast<char>((v >> (8 * k)) & 255));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

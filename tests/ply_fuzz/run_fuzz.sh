@@ -2,8 +2,8 @@
 # Usage: run_fuzz.sh BUILD_DIR SECONDS
 # Configures and builds the clang fuzz build in BUILD_DIR when needed, seeds the corpora from the
 # PLY test fixtures and the PCD seed writer, and runs each fuzzer (the PLY reader, the model
-# loaders, the import's PCD reader, its LAS and text cloud readers) for SECONDS. Fails on any crash, leak, sanitizer report or
-# input slower than 2 seconds.
+# loaders, the import's PCD reader, its LAS and text cloud readers) side by side for SECONDS.
+# Fails on any crash, leak, sanitizer report or input slower than 2 seconds.
 set -eu
 BUILD_DIR=${1:?build dir}
 SECONDS_TO_RUN=${2:?seconds}
@@ -35,15 +35,24 @@ mkdir -p "$CLOUD_SEEDS"
 cp "$SOURCE_DIR"/tests/import/data/las/*.las "$CLOUD_SEEDS"/
 
 cd "$BUILD_DIR"
-for TARGET in ply_fuzz model_fuzz pcd_fuzz cloud_formats_fuzz; do
+# The fuzzers run side by side, each for SECONDS of wall time, and their logs follow in order.
+TARGETS="ply_fuzz model_fuzz pcd_fuzz cloud_formats_fuzz"
+for TARGET in $TARGETS; do
     CORPUS="$BUILD_DIR/${TARGET}_corpus"
     mkdir -p "$CORPUS"
     TARGET_SEEDS="$SEEDS"
     [ "$TARGET" = pcd_fuzz ] && TARGET_SEEDS="$PCD_SEEDS"
     [ "$TARGET" = cloud_formats_fuzz ] && TARGET_SEEDS="$CLOUD_SEEDS"
-    echo "== $TARGET"
     # The loaders print a message for most inputs: their output is closed, the fuzzer's kept.
-    "$BUILD_DIR/tests/ply_fuzz/$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=2 \
+    { "$BUILD_DIR/tests/ply_fuzz/$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=2 \
         -rss_limit_mb=2048 -max_len=8192 -close_fd_mask=3 -print_final_stats=1 "$CORPUS" \
-        "$TARGET_SEEDS"
+        "$TARGET_SEEDS" > "$BUILD_DIR/$TARGET.log" 2>&1; echo $? > "$BUILD_DIR/$TARGET.status"; } &
 done
+wait
+FAILED=0
+for TARGET in $TARGETS; do
+    echo "== $TARGET"
+    cat "$BUILD_DIR/$TARGET.log"
+    [ "$(cat "$BUILD_DIR/$TARGET.status")" = 0 ] || { echo "$TARGET failed"; FAILED=1; }
+done
+exit $FAILED

@@ -155,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Reference, AnywherePose, ::testing::ValuesIn(PoseCases)
                              return name;
                          });
 
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The grid visits points cell by cell, smaller x first; of two points at the same distance
 // the scan keeps the one of lower index, and so must the grid.

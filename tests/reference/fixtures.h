@@ -6,6 +6,9 @@
 
 #include "reference/reference.h"
 
+// The identity matrix, as a model matrix or a view.
+constexpr float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // Axis-aligned cube of the given half size around the origin: 8 vertices, 12 triangles.
 void MakeCube(float half, std::vector<float>& vertices, std::vector<int32_t>& triangles);
 

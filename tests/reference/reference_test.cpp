@@ -26,7 +26,6 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 RefAnswer AnswerForPoint(RefScene& scene, glm::vec3 p, const float model[16], const float view[16],
                          const float projection[16], float tolerance = RefContactTolerance,
