@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/model_geometry.h"
+#include "model/start_eye.h"
 
 namespace {
 
@@ -64,26 +64,17 @@ bool FindFloor(const std::vector<float>& heights, double* floor, size_t* layerPo
     return true;
 }
 
-// Whether the elephant's box lies well inside the start view of a house with this box: the
-// camera looks along -z from a quarter of the depth in front of the box centre, a little to
-// the left (the program's fixed camera, 90 degrees wide, near plane 1).
-bool InStartView(const StartSpace& e, const glm::vec3& houseMin, const glm::vec3& houseMax) {
-    // Of a large house the camera frames only the part around the start place.
-    glm::vec3 boxMin, boxMax, centre;
+// Whether the elephant's box lies well inside the start view of a house with this box: seen from
+// the first choice of eye, or with `anyEye` from any eye the start view may take (StartEyePlaces).
+// The program's eye only steps to such places; from the first choice, an elephant beside a cloud
+// could only stand behind it, since that eye stands inside the cloud.
+bool InStartView(const StartSpace& e, const glm::vec3& houseMin, const glm::vec3& houseMax,
+                 bool anyEye) {
     const glm::vec3 houseCentre = 0.5f * (houseMin + houseMax);
-    FramedBounds(&houseMin[0], &houseMax[0], &houseCentre[0], &boxMin[0], &boxMax[0], &centre[0]);
-    const float depth = boxMax.z - boxMin.z;
-    const glm::vec3 eye(centre.x - 0.02f * depth, centre.y, centre.z + 0.25f * depth);
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 p((corner & 1) ? e.boxMax.x : e.boxMin.x,
-                          (corner & 2) ? e.boxMax.y : e.boxMin.y,
-                          (corner & 4) ? e.boxMax.z : e.boxMin.z);
-        const glm::vec3 r = p - eye;
-        const float ahead = -r.z;
-        if (ahead < 1.5f || ahead > 90.0f) return false;
-        if (std::fabs(r.x) > 0.9f * ahead || std::fabs(r.y) > 0.9f * ahead) return false;
-    }
-    return true;
+    float eye[3];
+    FramedStartEye(&houseMin[0], &houseMax[0], &houseCentre[0], eye);
+    if (!anyEye) return BoxInStartView(eye, &e.boxMin[0], &e.boxMax[0]);
+    return !StartEyePlaces(eye, &e.boxMin[0], &e.boxMax[0]).empty();
 }
 
 // Summed-area table of a grid (one row and column of zeros in front).
@@ -160,13 +151,15 @@ bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, cons
             // The elephant stands over cells i, j; the cloud moves the other way.
             const glm::dvec2 m((before - i) * static_cast<double>(cell),
                                (beforeZ - j) * static_cast<double>(cell));
-            const double distance = m.x * m.x + m.y * m.y;
+            // A move of the cloud towards the eye (+z) counts four times: it puts the cloud
+            // between the eye and the elephant, where the start view would not show it.
+            const double distance = m.x * m.x + (m.y > 0 ? 4.0 : 1.0) * m.y * m.y;
             if (found && distance >= best) continue;
             if (blockedSums.Sum(i, i + wx, j, j + wz) > 0.0) continue;
             if (needFloor && floorSums.Sum(i, i + wx, j, j + wz) < kSupportShare * wx * wz)
                 continue;
             const glm::vec3 shift(static_cast<float>(m.x), 0.0f, static_cast<float>(m.y));
-            if (!InStartView(e, boxMin + shift, boxMax + shift)) continue;
+            if (!InStartView(e, boxMin + shift, boxMax + shift, beside)) continue;
             found = true;
             best = distance;
             *move = m;

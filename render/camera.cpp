@@ -1,11 +1,13 @@
 #include "render/camera.h"
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "model/model_geometry.h"
 #include "model/model_state.h"
+#include "model/models.h"
+#include "model/start_eye.h"
 #include "render/programs.h"
 #include "render/render_state.h"
 
@@ -22,14 +24,24 @@ glm::mat4 StartProjection(int width, int height) {
     return glm::perspective(90.0f * DegreesToRadians, aspect, 1.0f, 100.0f);
 }
 
-glm::mat4 StartView(const float houseMin[3], const float houseMax[3], const float houseCenter[3]) {
-    float boundsMin[3], boundsMax[3], center[3];
-    FramedBounds(houseMin, houseMax, houseCenter, boundsMin, boundsMax, center);
-    const float depth = boundsMax[2] - boundsMin[2];
-    // The x offset comes from the z extent: it puts the house centre a little right of the
-    // line of sight, a quarter of the hall's depth in front of the eye.
-    const glm::vec3 e(0.02f * depth - center[0], -center[1], -center[2] - 0.25f * depth);
-    return glm::translate(glm::mat4(1.0f), e);
+glm::mat4 StartView(const std::vector<float>& housePoints, const float boundsMin[3],
+                    const float boundsMax[3], const float center[3], const float elephMin[3],
+                    const float elephMax[3]) {
+    const glm::mat4 pose = StartElephPose();
+    float worldMin[3] = {1e30f, 1e30f, 1e30f}, worldMax[3] = {-1e30f, -1e30f, -1e30f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 p((corner & 1) ? elephMax[0] : elephMin[0],
+                          (corner & 2) ? elephMax[1] : elephMin[1],
+                          (corner & 4) ? elephMax[2] : elephMin[2], 1.0f);
+        const glm::vec4 w = pose * p;
+        for (int a = 0; a < 3; ++a) {
+            worldMin[a] = std::min(worldMin[a], w[a]);
+            worldMax[a] = std::max(worldMax[a], w[a]);
+        }
+    }
+    float eye[3];
+    StartEye(housePoints, boundsMin, boundsMax, center, worldMin, worldMax, eye);
+    return glm::translate(glm::mat4(1.0f), glm::vec3(-eye[0], -eye[1], -eye[2]));
 }
 
 glm::mat4 StartElephPose() {
@@ -44,7 +56,9 @@ glm::mat4 StartElephPose() {
 
 void InitCamera() {
     MatrixToArray(StartProjection(WindowWidth, WindowHeight), ProjectionMatrix);
-    MatrixToArray(StartView(HHBoundsMin, HHBoundsMax, HHCenter), ViewMatrix);
+    MatrixToArray(StartView(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter, ElephFrameBoundsMin[0],
+                            ElephFrameBoundsMax[0]),
+                  ViewMatrix);
     MatrixToArray(StartElephPose(), ElephModelMatrix);
     SetProjectionUniforms();
     SetDisplayViewUniforms();

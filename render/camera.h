@@ -3,14 +3,18 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 // Degrees to the radians GLM takes.
 constexpr float DegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 // The start matrices, as pure functions of their inputs (InitCamera stores them).
 glm::mat4 StartProjection(int width, int height);
-// The start view frames FramedBounds of the house (model/model_geometry.h).
-glm::mat4 StartView(const float boundsMin[3], const float boundsMax[3], const float center[3]);
+// The start view looks along -z from StartEye (model/start_eye.h) of the house's points and
+// bounds, with the elephant's first frame (its model-space box) at the start pose.
+glm::mat4 StartView(const std::vector<float>& housePoints, const float boundsMin[3],
+                    const float boundsMax[3], const float center[3], const float elephMin[3],
+                    const float elephMax[3]);
 glm::mat4 StartElephPose();
 
 // Sets ProjectionMatrix, ViewMatrix and ElephModelMatrix to their start values, uploads

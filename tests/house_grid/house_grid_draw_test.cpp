@@ -41,7 +41,9 @@ void LoadHouse() {
     UploadHH();
     // The whole-house draw sizes its splats for the display's start view.
     MatrixToArray(StartProjection(LayerWidth, LayerHeight), ProjectionMatrix);
-    MatrixToArray(StartView(HHBoundsMin, HHBoundsMax, HHCenter), ViewMatrix);
+    MatrixToArray(StartView(HHPositions, HHBoundsMin, HHBoundsMax, HHCenter, ElephFrameBoundsMin[0],
+                            ElephFrameBoundsMax[0]),
+                  ViewMatrix);
     const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
     glShaderSource(shader, 1, &CaptureShader, nullptr);
     glCompileShader(shader);

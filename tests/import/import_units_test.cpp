@@ -62,8 +62,18 @@ TEST_P(ImportUnitsCases, SizesKeepTheirRatioAndTheElephantIsInView) {
 
     // The start view: every corner of the elephant's box inside the picture, and the elephant
     // at least a twentieth of the picture wide.
+    const std::vector<float>& frame = models.elephant.positions[0];
+    float frameMin[3] = {frame[0], frame[1], frame[2]},
+          frameMax[3] = {frame[0], frame[1], frame[2]};
+    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
+        for (int a = 0; a < 3; ++a) {
+            frameMin[a] = std::min(frameMin[a], frame[i + a]);
+            frameMax[a] = std::max(frameMax[a], frame[i + a]);
+        }
+    }
     const glm::mat4 toClip =
-        StartProjection(1024, 1024) * StartView(houseMin, houseMax, houseCenter);
+        StartProjection(1024, 1024) *
+        StartView(models.housePoints, houseMin, houseMax, houseCenter, frameMin, frameMax);
     float left = 1, right = -1;
     for (int k = 0; k < 8; ++k) {
         const glm::vec3 p((k & 1) ? elephant.boxMax.x : elephant.boxMin.x,
