@@ -19,7 +19,8 @@
 //   CollisionElephModel:
 //   PlaceCollisionCamera, before each test.
 //   Collision targets: CreateRenderTargets.
-// - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
+// - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers;
+//   ViewMatrix also the probe tools' RunProbePose (cd/probe_line), a pose's view at a time.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
 // - OverlayHook: set once by main (or a tool) before drawing; DisplayFrame calls it after the
