@@ -115,7 +115,7 @@ extern GLuint ActiveProgram;
 extern GLuint CheckerProgram;
 extern GLuint PenetrationProgram;
 extern GLuint PeelCheckerProgram;
-extern GLuint DistanceProgram;
+extern GLuint DistanceProgram;  // built and given "ratio", but no pass draws with it
 extern GLuint HouseVisProgram;
 extern GLuint HouseBlendProgram;
 extern GLuint VisFrontProgram;
@@ -134,7 +134,7 @@ extern GLuint HHNrmProgram;
 extern GLuint ElephVisProgram;
 extern GLuint ElephBlndProgram;
 extern GLuint ElephNrmProgram;
-extern GLuint ElephMeshProgram;
+extern GLuint ElephMeshProgram;  // the elephant's faces shaded: no pass of the frame draws it
 extern GLuint MrgProgram;
 extern GLuint KeepLyrProgram;
 extern GLuint RestoreLyrProgram;

@@ -2,8 +2,8 @@
 // kept layers (HouseFbo): 0 = (eye distance, 0, 0, 1) and 1 = (rgb, 1), both 0 where no splat fell.
 layout(location = 0) out vec4 out_color0;
 layout(location = 1) out vec4 out_color1;
-uniform sampler2D DptTex;
-uniform sampler2D ClrTex;
+uniform sampler2D DptTex;  // layer 1: the depth sums
+uniform sampler2D ClrTex;  // layer 2: the colour sums
 
 void main() {
     ivec2 texel = ivec2(gl_FragCoord.xy);
