@@ -65,7 +65,7 @@ void BuildTrees(const RefScene& scene) {
 }
 
 // Builders beside the worker: the cores the machine can spare, up to four (48 trees of the
-// default elephant take about 12 s of one core); one on a machine of two cores or fewer.
+// default elephant take about 12 s of one core); one on a machine of three cores or fewer.
 int BuilderCount() {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, std::min(4, cores - 2));

@@ -1,6 +1,6 @@
 // Collision state: the lazily uploaded view, the log and the statistics of the tests. Write
 // rules:
-// - ViewDirty: set by whoever changes ViewMatrix (the input handlers), cleared by
+// - ViewDirty: set by whoever changes ViewMatrix (the input handlers, RunProbePose), cleared by
 //   RunCollisionTest when it uploads the view to the collision programs.
 // - TimeLog: opened by InitScene when LogEnabled; the collision passes and the key handlers
 //   append lines.

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The step that decided a test, in the order the steps run.
+// The step that decided a test: the two-layer test's checks in the order they are taken, the
+// full test, then the answers that no check gave.
 enum CollisionStage {
     StageFrontChecker,   // the front pair shows contact
     StageFrontRejector,  // the elephant lies wholly in front of the house

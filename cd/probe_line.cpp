@@ -1,8 +1,22 @@
 #include "cd/probe_line.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "render/render_state.h"
+
+CollisionTestRecord RunProbePose(int frame, const float model[16], const float view[16]) {
+    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
+        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
+        ViewDirty = true;
+    }
+    CollisionPose pose;
+    pose.frame = frame;
+    std::memcpy(pose.model, model, sizeof(pose.model));
+    return RunCollisionTest(pose);
+}
 
 std::string CollisionProbeLine(size_t index, const CollisionTestRecord& test) {
     char line[256];

@@ -50,13 +50,7 @@ template <typename Margin>
 void VisibleNodes(const HouseLod& lod, const glm::mat4& view, const glm::mat4& projection,
                   int width, const float anchorMin[3], const float anchorMax[3], Margin margin,
                   std::vector<Visible>* visible) {
-    const glm::mat4 clip = projection * view;
-    const float widen = 1.0f + 4.0f / static_cast<float>(std::max(width, 1));
-    const glm::vec4 x = MatrixRow(clip, 0);
-    const glm::vec4 y = MatrixRow(clip, 1);
-    const glm::vec4 w = MatrixRow(clip, 3) * widen;
-    const glm::vec4 planes[5] = {w + x, w - x, w + y, w - y,
-                                 MatrixRow(clip, 3) + MatrixRow(clip, 2)};
+    const ViewVolume volume = WidenedViewVolume(projection * view, width);
     const glm::vec4 eyeZ = MatrixRow(view, 2);
     visible->clear();
     for (size_t i = 0; i < lod.nodes.size(); ++i) {
@@ -69,9 +63,7 @@ void VisibleNodes(const HouseLod& lod, const glm::mat4& view, const glm::mat4& p
             lo[a] = node.boxMin[a] - grow;
             hi[a] = node.boxMax[a] + grow;
         }
-        bool outside = false;
-        for (const glm::vec4& plane : planes) outside = outside || BoxMaximum(plane, lo, hi) < 0.0f;
-        if (outside) continue;
+        if (BoxOutside(volume, lo, hi)) continue;
         const float anchor = BoxDistance(node.boxMin, node.boxMax, anchorMin, anchorMax);
         const float depth = std::max(nearest, 0.0f);
         float centre[3];

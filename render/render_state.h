@@ -19,7 +19,8 @@
 //   CollisionElephModel:
 //   PlaceCollisionCamera, before each test.
 //   Collision targets: CreateRenderTargets.
-// - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers.
+// - ProjectionMatrix, ViewMatrix, ElephModelMatrix: InitCamera, then the input handlers;
+//   ViewMatrix also the probe tools' RunProbePose (cd/probe_line), a pose's view at a time.
 // - ElephFrame, Collided: the input handlers (Collided holds the last collision answer).
 // - FrameDoneHook: set once by main before the event loop; DisplayFrame calls it last.
 // - OverlayHook: set once by main (or a tool) before drawing; DisplayFrame calls it after the
@@ -114,7 +115,7 @@ extern GLuint ActiveProgram;
 extern GLuint CheckerProgram;
 extern GLuint PenetrationProgram;
 extern GLuint PeelCheckerProgram;
-extern GLuint DistanceProgram;
+extern GLuint DistanceProgram;  // built and given "ratio", but no pass draws with it
 extern GLuint HouseVisProgram;
 extern GLuint HouseBlendProgram;
 extern GLuint VisFrontProgram;
@@ -133,7 +134,7 @@ extern GLuint HHNrmProgram;
 extern GLuint ElephVisProgram;
 extern GLuint ElephBlndProgram;
 extern GLuint ElephNrmProgram;
-extern GLuint ElephMeshProgram;
+extern GLuint ElephMeshProgram;  // the elephant's faces shaded: no pass of the frame draws it
 extern GLuint MrgProgram;
 extern GLuint KeepLyrProgram;
 extern GLuint RestoreLyrProgram;

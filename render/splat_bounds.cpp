@@ -29,17 +29,26 @@ float SplatSideAt(float radius, const glm::mat4& projection, int height, float d
     return std::max(radius * projection[1][1] * static_cast<float>(height) / nearest, 1.0f);
 }
 
-float NearestHouseCellDepth(const HouseGrid& grid, const glm::mat4& view,
-                            const glm::mat4& projection, int width, float reach) {
-    const glm::mat4 clip = projection * view;
+ViewVolume WidenedViewVolume(const glm::mat4& clip, int width) {
     // The four side planes of clip space, widened (w * widen +- x >= 0, the same in y), and
     // the near plane (w + z >= 0).
     const float widen = 1.0f + 4.0f / static_cast<float>(std::max(width, 1));
     const glm::vec4 x = MatrixRow(clip, 0);
     const glm::vec4 y = MatrixRow(clip, 1);
     const glm::vec4 w = MatrixRow(clip, 3) * widen;
-    const glm::vec4 planes[5] = {w + x, w - x, w + y, w - y,
-                                 MatrixRow(clip, 3) + MatrixRow(clip, 2)};
+    return {{w + x, w - x, w + y, w - y, MatrixRow(clip, 3) + MatrixRow(clip, 2)}};
+}
+
+bool BoxOutside(const ViewVolume& volume, const float lo[3], const float hi[3]) {
+    for (const glm::vec4& plane : volume.planes) {
+        if (BoxMaximum(plane, lo, hi) < 0.0f) return true;
+    }
+    return false;
+}
+
+float NearestHouseCellDepth(const HouseGrid& grid, const glm::mat4& view,
+                            const glm::mat4& projection, int width, float reach) {
+    const ViewVolume volume = WidenedViewVolume(projection * view, width);
     const glm::vec4 eyeZ = MatrixRow(view, 2);
     float nearest = std::numeric_limits<float>::infinity();
     for (int k = 0; k < grid.dims[2]; ++k) {
@@ -55,11 +64,8 @@ float NearestHouseCellDepth(const HouseGrid& grid, const glm::mat4& view,
                     hi[a] =
                         grid.origin[a] + grid.cellSize * static_cast<float>(index[a] + 1) + reach;
                 }
-                bool outside = false;
-                for (const glm::vec4& plane : planes) {
-                    outside = outside || BoxMaximum(plane, lo, hi) < 0.0f;
-                }
-                if (!outside) nearest = std::min(nearest, -BoxMaximum(eyeZ, lo, hi));
+                if (!BoxOutside(volume, lo, hi))
+                    nearest = std::min(nearest, -BoxMaximum(eyeZ, lo, hi));
             }
         }
     }

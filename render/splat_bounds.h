@@ -21,6 +21,16 @@ float BoxMaximum(const glm::vec4& row, const float boxMin[3], const float boxMax
 // Row r of m.
 glm::vec4 MatrixRow(const glm::mat4& m, int r);
 
+// The view volume of `clip` (projection * view) as planes, p . (x, y, z, 1) >= 0 inside: its
+// four sides widened by two pixels of a target `width` pixels wide, and the near plane.
+struct ViewVolume {
+    glm::vec4 planes[5];
+};
+ViewVolume WidenedViewVolume(const glm::mat4& clip, int width);
+// Whether the box [lo, hi] lies wholly outside one of the volume's planes (a box that meets
+// none of them is taken as in view).
+bool BoxOutside(const ViewVolume& volume, const float lo[3], const float hi[3]);
+
 // The eye distance of the near plane of a perspective projection.
 float NearPlaneDistance(const glm::mat4& projection);
 

@@ -133,15 +133,8 @@ static void ProbeNext(int index) {
         return;
     }
     const RefPose& pose = ProbePoses[i];
-    const float* view = pose.hasView ? pose.view : ProbeStartView;
-    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
-        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
-        ViewDirty = true;
-    }
-    CollisionPose tested;
-    tested.frame = pose.frame;
-    std::memcpy(tested.model, pose.model, sizeof(tested.model));
-    const CollisionTestRecord test = RunCollisionTest(tested);
+    const CollisionTestRecord test =
+        RunProbePose(pose.frame, pose.model, pose.hasView ? pose.view : ProbeStartView);
     ProbeFailed += test.error ? 1 : 0;
     std::fputs(CollisionProbeLine(i, test).c_str(), stdout);
     glutTimerFunc(0, ProbeNext, index + 1);

@@ -24,6 +24,7 @@
 #include "cd/capture.h"
 #include "cd/cd_state.h"
 #include "cd/dispatch.h"
+#include "cd/probe_line.h"
 #include "model/model_state.h"
 #include "reference/poses.h"
 #include "reference/reference.h"
@@ -42,16 +43,8 @@ std::map<CollisionStage, std::vector<double>> SamplesByStage;
 std::map<CollisionStage, std::vector<int>> PeelsByStage;
 std::vector<double> HouseDrawSamples;
 
-CollisionPose Apply(const RefPose& pose) {
-    const float* view = pose.hasView ? pose.view : PoseStartView;
-    if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
-        std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
-        ViewDirty = true;
-    }
-    CollisionPose tested;
-    tested.frame = pose.frame;
-    std::memcpy(tested.model, pose.model, sizeof(tested.model));
-    return tested;
+CollisionTestRecord TestPose(const RefPose& pose) {
+    return RunProbePose(pose.frame, pose.model, pose.hasView ? pose.view : PoseStartView);
 }
 
 // The unit: the house's points once through the capture's visibility program, waited for.
@@ -92,8 +85,7 @@ void StageTests(benchmark::State& state, CollisionStage stage) {
     const std::vector<size_t>& poses = PosesByStage[stage];
     size_t next = 0;
     for (auto _ : state) {
-        const CollisionTestRecord test =
-            RunCollisionTest(Apply(Poses[poses[next++ % poses.size()]]));
+        const CollisionTestRecord test = TestPose(Poses[poses[next++ % poses.size()]]);
         state.SetIterationTime(test.wallMs / 1000.0);
         SamplesByStage[stage].push_back(test.wallMs);
         PeelsByStage[stage].push_back(test.elephPeels + test.hhPeels);
@@ -144,7 +136,7 @@ void CompareWithReference(double unit) {
     std::map<CollisionStage, StageFigures> byStage;
     int failed = 0;
     for (const RefPose& pose : Poses) {
-        const CollisionTestRecord test = RunCollisionTest(Apply(pose));
+        const CollisionTestRecord test = TestPose(pose);
         failed += test.error ? 1 : 0;
         gpu.push_back(test.wallMs);
         if (test.stage != StageFull && test.stage != StageFullCap) twoLayer.push_back(test.wallMs);
@@ -198,9 +190,9 @@ void CompareSplatPaths() {
     int differing = 0;
     for (const RefPose& pose : Poses) {
         PointSizeLimit = limit;
-        const CollisionTestRecord asPoints = RunCollisionTest(Apply(pose));
+        const CollisionTestRecord asPoints = TestPose(pose);
         PointSizeLimit = 0.0f;
-        const CollisionTestRecord asQuads = RunCollisionTest(Apply(pose));
+        const CollisionTestRecord asQuads = TestPose(pose);
         points.push_back(asPoints.wallMs);
         quads.push_back(asQuads.wallMs);
         differing += asPoints.answer != asQuads.answer || asPoints.stage != asQuads.stage ||
@@ -220,9 +212,9 @@ void ComparePenetrationCost() {
     std::vector<double> with, without;
     for (const RefPose& pose : Poses) {
         PenetrationMeasured = true;
-        const CollisionTestRecord measured = RunCollisionTest(Apply(pose));
+        const CollisionTestRecord measured = TestPose(pose);
         PenetrationMeasured = false;
-        const CollisionTestRecord plain = RunCollisionTest(Apply(pose));
+        const CollisionTestRecord plain = TestPose(pose);
         if (!measured.answer || !plain.answer) continue;
         with.push_back(measured.wallMs);
         without.push_back(plain.wallMs);
@@ -260,7 +252,7 @@ int main(int argc, char** argv) {
 
     // One pass over the poses sorts them by the stage that decides them.
     for (size_t i = 0; i < Poses.size(); ++i) {
-        PosesByStage[RunCollisionTest(Apply(Poses[i])).stage].push_back(i);
+        PosesByStage[TestPose(Poses[i]).stage].push_back(i);
     }
     benchmark::RegisterBenchmark("HouseDraw", HouseDraw)
         ->UseManualTime()

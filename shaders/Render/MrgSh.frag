@@ -1,14 +1,14 @@
-// Merge: per pixel the nearer of the house (layers 1, 2: depth r with coverage a, rgb) and the elephant (layers 4, 5: the same) wins; empty pixels show the background; with "Occ" = 1 the elephant's silhouette gets a dark red rim.
+// Merge: per pixel the nearer of the house (its kept layers 0, 1 of HouseFbo: depth r with coverage a, rgb) and the elephant (layers 4, 5: the same) wins; empty pixels show the background; with "Occ" = 1 the elephant's silhouette gets a dark red rim.
 layout(location = 0) out vec4 out_color;
 const vec3 BACKGROUND = vec3(0.42, 0.43, 0.45);  // neutral grey
 const vec3 RIM_COLOR = vec3(0.45, 0.0, 0.0);
 const int RIM_WIDTH = 2;  // pixels
 
-uniform sampler2D Dpt1Tex;
-uniform sampler2D Clr1Tex;
-uniform sampler2D Dpt2Tex;
-uniform sampler2D Clr2Tex;
-uniform int Occ;
+uniform sampler2D Dpt1Tex;  // the house's kept depth layer
+uniform sampler2D Clr1Tex;  // and colour layer
+uniform sampler2D Dpt2Tex;  // the elephant's depth layer (4)
+uniform sampler2D Clr2Tex;  // and shaded colour layer (5)
+uniform int Occ;            // 1 when the last collision test found contact
 uniform int WindowWidth;  // the viewport the merge fills, in pixels
 uniform int WindowHeight;
 

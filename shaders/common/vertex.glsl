@@ -8,9 +8,9 @@ uniform mat4 view_matrix;
 uniform mat4 projection_matrix;
 uniform int WidthV;  // render-target size in pixels
 uniform int HeightV;
-in vec3 in_position;
-in vec3 nvec;
-in float SplatRad;
+in vec3 in_position;  // model space
+in vec3 nvec;         // the normal, model space (the house's: one constant, HHNormal)
+in float SplatRad;    // the splat's radius, model units
 // The collision balls' share of "SplatRad" for the model being drawn (BindModel sets it).
 uniform float ball_scale;
 

@@ -19,7 +19,6 @@
 
 #include "app/input.h"
 #include "app/layers_view.h"
-#include "app/startup.h"
 #include "cd/capture.h"
 #include "cd/dispatch.h"
 #include "cd/kept_layers.h"
@@ -339,17 +338,3 @@ TEST(LayersInsetKey, LTogglesIt) {
 }
 
 }  // namespace
-
-// "--view-camera": the collision passes look through the display's camera.
-int main(int argc, char** argv) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--view-camera") == 0) {
-            CollisionCameraFitted = false;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argv[kept] = nullptr;
-    return RunGLTests(kept, argv, InitScene);
-}

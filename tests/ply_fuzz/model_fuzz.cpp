@@ -2,8 +2,6 @@
 // loaders' header checks and data reading (LoadHH, LoadElephFirstFrame, then LoadElephFrame on
 // the same file as a later frame). Whatever a loader keeps must be finite and sized by its
 // counts, and frame 1's faces must index its vertices.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "model/model_state.h"
 #include "model/models.h"
 
@@ -20,9 +19,7 @@ namespace {
 // A models/ directory of this process whose frame 1 is a link to its house file.
 const std::string& DataDir() {
     static const std::string dir = [] {
-        const char* tmp = getenv("TMPDIR");
-        const std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/model_fuzz_" +
-                                 std::to_string(getpid()) + "/";
+        const std::string root = FuzzScratchPath("model_fuzz") + "/";
         namespace fs = std::filesystem;
         fs::create_directories(fs::path(root + ElephFirstFramePath).parent_path());
         fs::remove(root + ElephFirstFramePath);
@@ -35,9 +32,7 @@ const std::string& DataDir() {
 // Stops the run on a broken promise, naming it (the loaders' own output is closed while fuzzing,
 // the fuzzer's report is not).
 void Check(bool ok, const char* promise) {
-    if (ok) return;
-    fprintf(stderr, "model_fuzz: broken: %s\n", promise);
-    abort();
+    FuzzCheck("model_fuzz", ok, promise);
 }
 
 bool AllFinite(const std::vector<float>& values) {
@@ -62,10 +57,7 @@ void ForgetModels() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string house = DataDir() + HHModelPath;
-    FILE* file = fopen(house.c_str(), "wb");
-    if (!file) return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    if (!WriteFuzzInput(house, data, size)) return 0;
     ModelDataDir = DataDir();
     ForgetModels();
 

@@ -1,59 +1,18 @@
 // libFuzzer target: any bytes, written to a file, through the import's PCD reader (ascii,
-// binary and binary_compressed, whose LZF data liblzf decodes). A read cloud holds only finite
-// points with one colour each or none; a refused one holds nothing and its message names the
-// file.
-#include <unistd.h>
-
-#include <cmath>
+// binary and binary_compressed, whose LZF data liblzf decodes), each read checked by
+// CheckCloudRead.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "cloud_read_check.h"
+#include "fuzz_input.h"
 #include "import/pcd_read.h"
 
-namespace {
-
-const std::string& InputPath() {
-    static std::string path = [] {
-        const char* dir = getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/pcd_fuzz_" + std::to_string(getpid()) +
-               ".pcd";
-    }();
-    return path;
-}
-
-void Check(bool ok, const char* promise) {
-    if (ok) return;
-    fprintf(stderr, "pcd_fuzz: broken: %s\n", promise);
-    abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = InputPath();
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    static const std::string path = FuzzScratchPath("pcd_fuzz") + ".pcd";
+    if (!WriteFuzzInput(path, data, size)) return 0;
     ImportedCloud cloud;
     std::string error;
-    const bool read = ReadPcdFile(path, &cloud, &error);
-    if (!read) {
-        Check(cloud.positions.empty() && cloud.colors.empty() && cloud.intensity.empty(),
-              "a refused file keeps no points");
-        Check(error.rfind(path + ": ", 0) == 0 && error.size() > path.size() + 2,
-              "a refusal names the file and a reason");
-        return 0;
-    }
-    const size_t points = PointCount(cloud);
-    Check(points > 0 && cloud.positions.size() == 3 * points, "a read cloud has whole points");
-    Check(cloud.colors.empty() || cloud.colors.size() == 3 * points, "a colour for every point");
-    Check(cloud.intensity.empty() || cloud.intensity.size() == points,
-          "an intensity for every point");
-    for (float i : cloud.intensity) Check(std::isfinite(i), "every intensity finite");
-    for (float c : cloud.positions) Check(std::isfinite(c), "every kept coordinate finite");
+    CheckCloudRead("pcd_fuzz", path, ReadPcdFile(path, &cloud, &error), cloud, error);
     return 0;
 }

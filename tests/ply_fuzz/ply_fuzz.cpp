@@ -1,27 +1,16 @@
 // libFuzzer target: any bytes, written to a file, through ReadPlyHeader and ReadPlyData with
 // the targets the model loaders use (position, normal, RGBA and RGB colour, face indices).
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "ply.h"
 
 namespace {
 
 constexpr int kMostRows = 1 << 20;  // targets are sized from the header, up to this
-
-const std::string& InputPath() {
-    static std::string path = [] {
-        const char* dir = getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/ply_fuzz_" + std::to_string(getpid()) +
-               ".ply";
-    }();
-    return path;
-}
 
 size_t Rows(int count) {
     return count > 0 ? static_cast<size_t>(count) : 0;
@@ -30,11 +19,9 @@ size_t Rows(int count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* path = InputPath().c_str();
-    FILE* file = fopen(path, "wb");
-    if (!file) return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    static const std::string scratch = FuzzScratchPath("ply_fuzz") + ".ply";
+    if (!WriteFuzzInput(scratch, data, size)) return 0;
+    const char* path = scratch.c_str();
 
     PlyHeader header = ReadPlyHeader(path);
     int vertexCount = ElementCount(header, "vertex");

@@ -30,7 +30,6 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "app/window.h"
-#include "cd/cd_state.h"
 #include "cd/dispatch.h"
 #include "cd/probe_line.h"
 #include "model/model_state.h"
@@ -113,15 +112,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (size_t i = 0; i < poses.size(); ++i) {
         const RefPose& pose = poses[i];
-        const float* view = pose.hasView ? pose.view : startView;
-        if (std::memcmp(view, ViewMatrix, sizeof(ViewMatrix)) != 0) {
-            std::memcpy(ViewMatrix, view, sizeof(ViewMatrix));
-            ViewDirty = true;
-        }
-        CollisionPose tested;
-        tested.frame = pose.frame;
-        std::memcpy(tested.model, pose.model, sizeof(tested.model));
-        const CollisionTestRecord test = RunCollisionTest(tested);
+        const CollisionTestRecord test =
+            RunProbePose(pose.frame, pose.model, pose.hasView ? pose.view : startView);
         failed += test.error ? 1 : 0;
         std::fputs(CollisionProbeLine(i, test).c_str(), stdout);
     }

@@ -1,14 +1,15 @@
-// cdwalk [--models DIR] [--solid] KEYS
+// cdwalk [--models DIR] [--solid [--exact-moves]] KEYS
 // Replays KEYS (the keys of the README's Keys table as one string, as screenshot --keys takes
 // them) from the start pose through the program's own key handling, one key per frame, and
 // prints one line per key: the pose it leads to as a poses-file line (frame and model matrix,
 // and the view matrix should it differ from the start view), then after '#' the GPU's answer
-// for that pose (1 collide, 0 not) and the stage that decided it, then the GPU's depth and
-// normal (x y z) of a contact ("0 0 0 0" when it found none, "- - - -" when a pass did not
-// draw). Besides the Keys table's keys, '<' and '>' are a left drag of TurnPixels to the left
-// or right, which turns the elephant. A key that ran no test of its own (R, H, P, a key the
-// table lacks) has its pose tested here, so every line is answered. The output is a poses file
-// for cdtruth and cdprobe. --solid starts with the solid elephant on (key C toggles it too).
+// for that pose (1 collide, 0 not, "-" when a pass did not draw: the status is then 1) and the
+// stage that decided it, then the GPU's depth and normal (x y z) of a contact ("0 0 0 0" when
+// it found none, "- - - -" when a pass did not draw). Besides the Keys table's keys, '<' and '>'
+// are a left drag of TurnPixels to the left or right, which turns the elephant. A key that ran no
+// test of its own (R, H, P, a key the table lacks) has its pose tested here, so every line is
+// answered. The output is a poses file for cdtruth and cdprobe. --solid starts with the solid
+// elephant on (key C toggles it too).
 // --exact-moves resolves the solid moves with the exact reference instead of the GPU test (its
 // answer, depth, and the clearance's gradient as the normal), to tell what the resolution does
 // with exact figures from what the GPU's estimates make of it; the printed answers stay the

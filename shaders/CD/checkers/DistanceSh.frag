@@ -1,6 +1,7 @@
 // Distance: r = gap between the two slabs (negative when they overlap), g = 1 where it is within ratio.
+// Built with the program set, but no pass draws with it.
 layout(location = 0) out vec4 out_color;
-uniform sampler2D Lyr1;
+uniform sampler2D Lyr1;  // the two layers compared (slabs r .. b where g is 1)
 uniform sampler2D Lyr2;
 
 void main() {

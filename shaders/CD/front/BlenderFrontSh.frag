@@ -1,9 +1,9 @@
 // Capture pass 2: sums (w*depth, w, w*extreme) of the splats within BLEND_WINDOW of the kept one.
 layout(location = 0) out vec4 out_color;
 
-uniform int Obj;
-uniform int front;
-uniform sampler2D FrontLyr;
+uniform int Obj;             // the model drawn: 1 the house, 2 the elephant (render/binding.h)
+uniform int front;           // 1 for a front capture, 0 for a back capture
+uniform sampler2D FrontLyr;  // pass 1's layer: red the kept extreme, green 1 where covered
 
 void main() {
     float depth;

@@ -1,7 +1,7 @@
 // Peel pass 4: GL_GEQUAL keeps the farthest fragment within the sheet's thickness; blue = its depth, alpha = 1.
 layout(location = 0) out vec4 out_color;
-uniform sampler2D FrontLyr;
-uniform sampler2D Counts;
+uniform sampler2D FrontLyr;  // pass 1's layer (a copy): red the near side, green 1 where covered
+uniform sampler2D Counts;    // pass 3's: red the sheet's thickness
 
 void main() {
     float depth;

@@ -1,7 +1,7 @@
 // Peel pass 5: per fragment of the layer (1, near, far, mark, facing, depth) into sums on two targets.
 layout(location = 0) out vec4 out_color0;
 layout(location = 1) out vec4 out_color1;
-uniform sampler2D FrontLyr;
+uniform sampler2D FrontLyr;  // passes 1 and 4's layer: red the near side, blue the far side
 flat in vec3 splat_normal;
 
 void main() {

@@ -3,8 +3,8 @@
 // (an entry into the body: faces are wound outward), else 1. The splat peels would stray from
 // the surface by up to a ball's radius, sideways past the outline and in depth.
 layout(location = 0) out vec4 out_color;
-uniform int UseTexture;
-uniform sampler2D PrevLyr;
+uniform int UseTexture;     // 1 after the first peel: PrevLyr holds the previous layer
+uniform sampler2D PrevLyr;  // the elephant's previous finished layer
 in vec3 eye_point;
 
 void main() {

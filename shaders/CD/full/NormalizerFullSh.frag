@@ -1,7 +1,7 @@
 // Peel pass 6: the finished layer: r = near, g = 1, b = far, a = 2 when marked inside, else mean facing.
 layout(location = 0) out vec4 out_color;
-uniform sampler2D Accm1;
-uniform sampler2D Accm2;
+uniform sampler2D Accm1;  // pass 5's first sums: near side, count, facing
+uniform sampler2D Accm2;  // its second: far side, mark, depth
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);

@@ -1,7 +1,7 @@
 // House-only peel pass 1: nearest fragment behind PrevLyr; red = its depth, g = 1.
 layout(location = 0) out vec4 out_color;
-uniform int UseTexture;
-uniform sampler2D PrevLyr;
+uniform int UseTexture;     // 1 after the first peel: PrevLyr holds the previous layer
+uniform sampler2D PrevLyr;  // the house's previous finished layer
 
 void main() {
     float depth;

@@ -2,9 +2,9 @@
 layout(location = 0) out vec4 out_color;
 const float FACING_MIN = 0.05;  // |mean facing| that tells an entry sheet from an exit sheet
 
-uniform int obj;
-uniform int UseTexture;
-uniform sampler2D PrevLyr;
+uniform int obj;            // the model drawn: 1 the house, 2 the elephant (render/binding.h)
+uniform int UseTexture;     // 1 after the first peel: PrevLyr holds the previous layer
+uniform sampler2D PrevLyr;  // the model's previous finished layer
 uniform sampler2D Obj1LyrA;  // the elephant's older current layer (nearer)
 uniform sampler2D Obj1LyrB;  // its newer one (farther)
 

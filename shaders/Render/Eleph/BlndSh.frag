@@ -4,7 +4,7 @@ layout(location = 1) out vec4 out_color1;
 const float GAUSS_FALLOFF = 2.0;  // weight exp(-GAUSS_FALLOFF * r^2), r = 1 at the disc edge
 // The depth band itself is added to the front surface by the visibility pass.
 
-uniform sampler2D Lyr;
+uniform sampler2D Lyr;  // the visibility pass's layer 3
 flat in float EyeDepth;
 flat in vec3 EyeNormal;
 

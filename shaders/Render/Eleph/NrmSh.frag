@@ -8,9 +8,9 @@ const float DIFFUSE = 0.72;
 const float SPECULAR = 0.12;
 const float SHININESS = 24.0;
 
-uniform sampler2D DptTex;
-uniform sampler2D NormalTex;
-uniform int Occ;
+uniform sampler2D DptTex;     // layer 4: the depth sums
+uniform sampler2D NormalTex;  // layer 5: the normal sums
+uniform int Occ;              // 1 when the last collision test found contact
 
 void main() {
     // Each fragment reads only the texel it writes, so the in-place update is well defined.

@@ -1,11 +1,11 @@
-// House normalisation: divides the sums of layers 1 and 2 by their weight (alpha); writes layer 1 = (eye distance, 0, 0, 1) and layer 2 = (rgb, 1), both 0 where no splat fell.
+// House normalisation: divides the sums of layers 1 and 2 by their weight (alpha) into the house's
+// kept layers (HouseFbo): 0 = (eye distance, 0, 0, 1) and 1 = (rgb, 1), both 0 where no splat fell.
 layout(location = 0) out vec4 out_color0;
 layout(location = 1) out vec4 out_color1;
-uniform sampler2D DptTex;
-uniform sampler2D ClrTex;
+uniform sampler2D DptTex;  // layer 1: the depth sums
+uniform sampler2D ClrTex;  // layer 2: the colour sums
 
 void main() {
-    // Each fragment reads only the texel it writes, so the in-place update is well defined.
     ivec2 texel = ivec2(gl_FragCoord.xy);
     vec4 depthSum = texelFetch(DptTex, texel, 0);
     vec4 colorSum = texelFetch(ClrTex, texel, 0);

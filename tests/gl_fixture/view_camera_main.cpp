@@ -4,7 +4,8 @@
 #include "gl_fixture.h"
 #include "render/render_state.h"
 
-// "--view-camera" runs the tests with the collision passes looking through the display's
+// The main of the GL suites that run under either collision camera (the collision and inset
+// tests): "--view-camera" runs them with the collision passes looking through the display's
 // camera, whatever the build's default.
 int main(int argc, char** argv) {
     int kept = 1;
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
             argv[kept++] = argv[i];
         }
     }
+    argv[kept] = nullptr;
     return RunGLTests(kept, argv, InitScene);
 }
