@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cloud_floor.h"
 #include "model/start_eye.h"
 
 namespace {
 
-constexpr int kFloorBins = 256;
-constexpr double kDenseFactor = 6.0;     // a dense layer holds this many times a mean bin
-constexpr double kFloorQuantile = 0.95;  // of the layer's heights: its walking surface
 constexpr float kCell = 0.25f;           // world units of the free-spot grid
 constexpr float kMargin = 0.25f;         // free space around the elephant's box, world units
 constexpr float kSoleGap = 0.05f;        // points this far below the soles are floor
@@ -20,49 +18,6 @@ constexpr double kBulkShare = 0.01;      // points beyond each end of the bulk, 
 constexpr double kFarReach = 1.0;        // bulk sizes beyond the bulk where points are far
 constexpr double kWorldReach = 1e5;      // beyond it a float's step exceeds 0.01 world units
 constexpr double kSmallestHouse = 0.03;  // a house smaller than this is one splat
-
-float Quantile(std::vector<float> values, double q) {
-    const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1)));
-    std::nth_element(values.begin(), values.begin() + k, values.end());
-    return values[k];
-}
-
-// The lowest height band that holds many times the points of an average band, and the height
-// below which most of its points lie. False (with the lowest heights as the floor) when no
-// band stands out, as for a scanned object without the ground it stood on.
-bool FindFloor(const std::vector<float>& heights, double* floor, size_t* layerPoints) {
-    const float lo = Quantile(heights, 0.001), hi = Quantile(heights, 0.999);
-    *floor = lo;
-    *layerPoints = 0;
-    if (!(hi > lo)) {  // flat: the whole cloud is one layer
-        *layerPoints = heights.size();
-        return true;
-    }
-    // In double: the difference of two floats near the float range's ends is not a float.
-    const double width = (static_cast<double>(hi) - lo) / kFloorBins;
-    std::vector<size_t> counts(kFloorBins, 0);
-    size_t inRange = 0;
-    for (float h : heights) {
-        if (h < lo || h > hi) continue;
-        const double bin = (static_cast<double>(h) - lo) / width;
-        ++counts[std::min(kFloorBins - 1, static_cast<int>(bin))];
-        ++inRange;
-    }
-    const double dense = kDenseFactor * static_cast<double>(inRange) / kFloorBins;
-    int first = 0;
-    while (first < kFloorBins && counts[first] < dense) ++first;
-    if (first == kFloorBins) return false;
-    int last = first;
-    while (last + 1 < kFloorBins && counts[last + 1] >= dense) ++last;
-    const double bottom = lo + first * width, top = lo + (last + 1) * width;
-    std::vector<float> layer;
-    for (float h : heights)
-        if (h >= bottom && (h < top || (last == kFloorBins - 1 && h <= hi))) layer.push_back(h);
-    if (layer.empty()) return false;
-    *floor = Quantile(layer, kFloorQuantile);
-    *layerPoints = layer.size();
-    return true;
-}
 
 // Whether the elephant's box lies well inside the start view of a house with this box: seen from
 // the first choice of eye, or with `anyEye` from any eye the start view may take (StartEyePlaces).
@@ -258,7 +213,10 @@ bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const S
         const double band = 0.01 * (hi.y - lo.y);
         for (float h : heights) placement.floorPoints += std::fabs(h - options.floor) <= band;
     } else {
-        placement.floorFound = FindFloor(heights, &placement.floor, &placement.floorPoints);
+        FloorLayer layer;
+        placement.floorFound = FindFloor(heights, &layer);
+        placement.floor = layer.floor;
+        placement.floorPoints = layer.points;
     }
     if (options.scale > 0) {
         placement.scale = options.scale;

@@ -23,6 +23,8 @@ struct ImportedCloud {
     // How the reader took the file when that was a choice (guessed text columns, 8-bit
     // colours in 16-bit words), for the import's report; empty otherwise.
     std::string description;
+    // The reader that took the file: "PLY", "PCD", "LAS" or "text". LAS defines its up axis.
+    std::string format;
     // The file is a depth camera's image: organized in rows (a PCD's HEIGHT above 1) with every
     // point in front of the camera (z > 0). Such files keep the camera's axes, x right, y down
     // and z the viewing direction, so that its up axis is -y, not the z of survey clouds.

@@ -177,5 +177,6 @@ bool ReadCloudFile(const std::string& path, const CloudReadOptions& options, Imp
         *error =
             path + ": not a point cloud this program reads (PLY, PCD, LAS, or XYZ, PTS, CSV text)";
     if (!ok) *cloud = ImportedCloud();
+    if (ok) cloud->format = ply ? "PLY" : las ? "LAS" : text ? "text" : "PCD";
     return ok;
 }

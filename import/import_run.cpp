@@ -12,6 +12,7 @@
 #include "import/mesh_read.h"
 #include "import/mesh_refuse.h"
 #include "import/text_cloud_read.h"
+#include "import/up_guess.h"
 #include "model/models.h"
 
 const char kImportOptionsUsage[] =
@@ -21,9 +22,10 @@ const char kImportOptionsUsage[] =
     "                   out: the first frame is the mesh); fewer than 48 repeat in order\n"
     "  --cloud FILE     the house's replacement: a PLY, PCD or LAS point cloud, or XYZ, PTS\n"
     "                   or CSV text (LAZ and E57: convert to LAS or PLY first)\n"
-    "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default y)\n"
+    "  --up AXIS        the mesh file's up axis: x, y, z, -x, -y or -z (default: guessed,\n"
+    "                   else y)\n"
     "  --yaw DEG        turn the mesh about its up axis so that it faces +z (default 0)\n"
-    "  --cloud-up AXIS  the cloud file's up axis (default z; -y for a depth camera's image)\n"
+    "  --cloud-up AXIS  the cloud file's up axis (default: guessed, else z)\n"
     "  --scale S        world units per cloud file unit (default: fit the house's box)\n"
     "  --floor H        the cloud's floor height along its up axis (default: found)\n"
     "  --columns LIST   a text cloud's columns, e.g. x,y,z,i,r,g,b (_ skips one; default:\n"
@@ -60,7 +62,7 @@ int TakeImportOption(const std::string& option, const char* value, ImportRequest
             *problem = "bad axis for " + shown;
             return -1;
         }
-        if (option == "--cloud-up") request->cloud.upGiven = true;
+        (option == "--up" ? request->mesh.upGiven : request->cloud.upGiven) = true;
     } else if (option == "--yaw") {
         if (!numeric) return *problem = "bad value: " + shown, -1;
         request->mesh.yawDegrees = number;
@@ -95,6 +97,19 @@ StartSpace ElephantStartSpace(const std::vector<float>& frame, const glm::mat4& 
 
 namespace {
 
+// "cloud: up y (guessed: a floor layer ...; --cloud-up z to override)": the axis taken for a
+// file without an up option, why, and the option that changes it.
+void PrintUpGuess(const char* what, const UpGuess& guess, const char* option) {
+    const UpAxis fallback = std::string(option) == "--up" ? UpAxis{1, false} : UpAxis{2, false};
+    const bool isFallback =
+        guess.up.axis == fallback.axis && guess.up.negative == fallback.negative;
+    // The override offered: the default when the guess moved away from it, else the axes.
+    const std::string other = isFallback ? "AXIS" : UpAxisName(fallback);
+    std::printf("%s: up %s (%s: %s; %s %s to override)\n", what, UpAxisName(guess.up).c_str(),
+                guess.guessed ? "guessed" : "the default, no clear guess", guess.reason.c_str(),
+                option, other.c_str());
+}
+
 // The mesh side: the series read and built into 48 frames, and its report lines.
 bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedElephant* elephant,
                 MeshReport* mesh, std::string* error) {
@@ -118,6 +133,12 @@ bool ImportMesh(const ImportRequest& request, MeshOptions meshOptions, ImportedE
         if (!ReadMeshFile(names[s], &series[s], error)) return false;
         const std::string warning = FewFacesWarning(names[s], series[s]);
         if (!warning.empty()) std::printf("mesh %s\n", warning.c_str());
+    }
+    if (!meshOptions.upGiven) {
+        // The mesh gives the up axis of the whole series: every pose stands as it does.
+        const UpGuess guess = GuessMeshUp(series[0], names[0]);
+        meshOptions.up = guess.up;
+        PrintUpGuess("mesh", guess, "--up");
     }
     if (!BuildElephant(series, names, firstPose, meshOptions, elephant, mesh, error)) return false;
     std::printf("mesh %s: %zu vertices, %zu triangles", names[0].c_str(), mesh->weldedVertices,
@@ -248,12 +269,10 @@ bool ImportModels(const ImportRequest& request, ImportedModels* out, std::string
     if (hasCloud) {
         const size_t farPoints = LeaveOutFarPoints(&cloud);
         CloudOptions cloudOptions = request.cloud;
-        if (cloud.cameraImage && !cloudOptions.upGiven) {
-            cloudOptions.up = UpAxis{1, true};
-            std::printf(
-                "cloud: a depth camera's image (%zu x %zu, every point in front of it), taken "
-                "with up -y; --cloud-up z keeps the file's z up\n",
-                cloud.imageWidth, cloud.imageHeight);
+        if (!cloudOptions.upGiven) {
+            const UpGuess guess = GuessCloudUp(cloud, cloud.format);
+            cloudOptions.up = guess.up;
+            PrintUpGuess("cloud", guess, "--cloud-up");
         }
         // A floor given in the file's coordinates, for a cloud stored relative to its origin.
         const double originHeight =

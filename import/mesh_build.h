@@ -20,6 +20,7 @@ constexpr size_t kMostRefinedTriangles = size_t{1} << 20;
 
 struct MeshOptions {
     UpAxis up;              // the file's up axis (y by default)
+    bool upGiven = false;   // up is the user's (--up), not guessed
     double yawDegrees = 0;  // turn about the up axis after it, so the model faces +z
     double scale = 0;       // model units per file unit; 0: the longest side kImportLength
 };

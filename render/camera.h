@@ -22,11 +22,11 @@ glm::mat4 StartElephPose();
 void InitCamera();
 
 // "projection_matrix" to the five display programs, and with the view collision camera to the
-// eight collision programs that draw models too.
+// 11 collision programs that draw models too.
 void SetProjectionUniforms();
 // "view_matrix" to the five display programs.
 void SetDisplayViewUniforms();
-// To the eight collision programs that draw models: "view_matrix" (ViewMatrix), or with the
+// To the 11 collision programs that draw models: "view_matrix" (ViewMatrix), or with the
 // fitted collision camera its view and projection.
 void SetCollisionViewUniforms();
 

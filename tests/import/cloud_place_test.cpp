@@ -218,8 +218,9 @@ struct CameraCase {
 
 const CameraCase kCameraCases[] = {
     {"imageStandsUp", 100, false, nullptr, "-y"},
-    {"listKeepsZ", 1, false, nullptr, "z"},
-    {"sweepKeepsZ", 100, true, nullptr, "z"},
+    // Not an image, but the floor layer still says which way is up.
+    {"listStandsOnItsFloor", 1, false, nullptr, "-y"},
+    {"sweepStandsOnItsFloor", 100, true, nullptr, "-y"},
     {"givenAxisWins", 100, false, "z", "z"},
 };
 

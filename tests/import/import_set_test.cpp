@@ -179,7 +179,9 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
         EXPECT_NEAR(lo[k], box[k], 6e-4) << k;
         EXPECT_NEAR(hi[k], box[3 + k], 6e-4) << k;
     }
-    EXPECT_NEAR(hi.z - lo.z, kImportLength, 1e-5);
+    // Its longest side, whichever axis the file's up guess (z for STL) turned it to.
+    const glm::vec3 size = hi - lo;
+    EXPECT_NEAR(std::max(size.x, std::max(size.y, size.z)), kImportLength, 1e-5);
     EXPECT_NEAR(lo.y, kImportSoleY, 1e-6);
 
     // The house: the box of the report, inside the world box, floor at the bottom.
