@@ -111,6 +111,11 @@ bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, cons
             const double distance = m.x * m.x + (m.y > 0 ? 4.0 : 1.0) * m.y * m.y;
             if (found && distance >= best) continue;
             if (blockedSums.Sum(i, i + wx, j, j + wz) > 0.0) continue;
+            // Beside the cloud, the elephant reaches out of the cloud's box: wholly inside it,
+            // a spot with no points around is the hollow of a scanned object, which hides it.
+            if (beside && gx + i * cell >= boxMin.x && gx + (i + wx) * cell <= boxMax.x &&
+                gz + j * cell >= boxMin.z && gz + (j + wz) * cell <= boxMax.z)
+                continue;
             if (needFloor && floorSums.Sum(i, i + wx, j, j + wz) < kSupportShare * wx * wz)
                 continue;
             const glm::vec3 shift(static_cast<float>(m.x), 0.0f, static_cast<float>(m.y));

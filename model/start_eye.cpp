@@ -17,9 +17,11 @@ constexpr size_t kLookedAt = 250000;
 // Near points allowed, a share of those looked at: a few stray points do not move the eye.
 constexpr double kNearShare = 0.0005;
 // The elephant's picture is judged on a grid of cells over its box's rectangle on the screen: a
-// cell is hidden when a point in front of the elephant falls in it. Cells are coarse because a
-// point's splat covers more than its centre. A quarter may be hidden.
-constexpr int kCells = 8;
+// cell is hidden when the splat of a point in front of the elephant covers part of it. A quarter
+// may be hidden. A splat is taken as a disc of 1.5 times the cloud's mean spacing, which is
+// about what the spacing's splat radii give (the default house: 0.24 for 0.225).
+constexpr int kCells = 16;
+constexpr float kSplatSpacings = 1.5f;
 constexpr double kHiddenShare = 0.25;
 
 // Whether a point is among those looked at, one in `stride`, chosen by its position alone.
@@ -43,11 +45,11 @@ struct EyeMove {
 // What an eye sees of the points looked at.
 struct EyeView {
     size_t near = 0;    // in view, closer than `reach` (an elephant length)
-    double hidden = 0;  // share of the elephant's cells with a point in front of them
+    double hidden = 0;  // share of the elephant's cells behind a splat in front of it
 };
 
 EyeView LookFrom(const std::vector<float>& points, const float eye[3], const float elephMin[3],
-                 const float elephMax[3], float reach) {
+                 const float elephMax[3], float reach, float splat) {
     // The elephant's box on the screen, as directions x / ahead and y / ahead from the eye.
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f}, front = 1e30f;
     for (int corner = 0; corner < 8; ++corner) {
@@ -68,12 +70,18 @@ EyeView LookFrom(const std::vector<float>& points, const float eye[3], const flo
         const float x = (points[i] - eye[0]) / ahead, y = (points[i + 1] - eye[1]) / ahead;
         if (std::fabs(x) > 1.0f || std::fabs(y) > 1.0f) continue;
         if (ahead < reach) ++view.near;
-        if (x < lo[0] || x >= hi[0] || y < lo[1] || y >= hi[1]) continue;
-        const int cx =
-            std::min(kCells - 1, static_cast<int>(kCells * (x - lo[0]) / (hi[0] - lo[0])));
-        const int cy =
-            std::min(kCells - 1, static_cast<int>(kCells * (y - lo[1]) / (hi[1] - lo[1])));
-        hidden[cx][cy] = true;
+        const float disc = splat / ahead;
+        if (x + disc < lo[0] || x - disc >= hi[0] || y + disc < lo[1] || y - disc >= hi[1])
+            continue;
+        const float cellX = (hi[0] - lo[0]) / kCells, cellY = (hi[1] - lo[1]) / kCells;
+        const int x0 = std::max(0, static_cast<int>(std::floor((x - disc - lo[0]) / cellX)));
+        const int x1 =
+            std::min(kCells - 1, static_cast<int>(std::floor((x + disc - lo[0]) / cellX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((y - disc - lo[1]) / cellY)));
+        const int y1 =
+            std::min(kCells - 1, static_cast<int>(std::floor((y + disc - lo[1]) / cellY)));
+        for (int cx = x0; cx <= x1; ++cx)
+            for (int cy = y0; cy <= y1; ++cy) hidden[cx][cy] = true;
     }
     int count = 0;
     for (const auto& column : hidden)
@@ -147,13 +155,24 @@ void StartEye(const std::vector<float>& housePoints, const float boundsMin[3],
     const size_t lookedAt = looked.size() / 3;
     const double allowed = std::max(1.0, kNearShare * static_cast<double>(lookedAt));
     const float length = std::max(elephMax[0] - elephMin[0], elephMax[2] - elephMin[2]);
+    // The mean spacing of points spread over the surface of their box.
+    double surface = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double side = std::max(0.0f, boundsMax[a] - boundsMin[a]);
+        const double other = std::max(0.0f, boundsMax[(a + 1) % 3] - boundsMin[(a + 1) % 3]);
+        surface += 2.0 * side * other;
+    }
+    const float splat =
+        count > 0 ? kSplatSpacings * static_cast<float>(std::sqrt(surface / count)) : 0.0f;
     double best = 0;
     bool found = false;
     for (const StartEyePlace& place : StartEyePlaces(first, elephMin, elephMax)) {
-        const EyeView view = LookFrom(looked, place.eye, elephMin, elephMax, length);
-        // 1 or less is a good eye: few points close by and most of the elephant in sight.
-        const double badness =
-            std::max(static_cast<double>(view.near) / allowed, view.hidden / kHiddenShare);
+        const EyeView view = LookFrom(looked, place.eye, elephMin, elephMax, length, splat);
+        // 1 or less is a good eye: few points close by and most of the elephant in sight. Of
+        // eyes that are not, one without points close by comes first, since their discs fill
+        // the view, and then the one that sees most of the elephant.
+        const double crowd = static_cast<double>(view.near) / allowed;
+        const double badness = crowd > 1.0 ? 1e6 * crowd : view.hidden / kHiddenShare;
         if (!found || badness < best) {
             found = true;
             best = badness;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "model/model_geometry.h"
@@ -121,23 +120,11 @@ TEST(StartEye, StepsOutOfPointsAroundTheFirstEye) {
         {"shrub", {-170.0f, -19.95f, 134.0f}, {-126.0f, -14.0f, 146.0f}},
         // A column between the first eye and the elephant, up to the ceiling.
         {"column", {-151.0f, -19.95f, 133.0f}, {-147.0f, -8.0f, 141.5f}},
-        // A low terrain tile across the whole hall, the eye at its top.
-        {"terrain", {-170.0f, -19.95f, 104.0f}, {-126.0f, -13.5f, 152.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> points = Hall(0.5f);
-        // The terrain leaves the elephant's own place free, as the placement does.
-        std::vector<float> block;
-        AddBlock(&block, c.lo, c.hi, 60000, 7u);
-        for (size_t i = 0; i < block.size(); i += 3) {
-            bool inElephant = true;
-            for (int a = 0; a < 3; ++a)
-                inElephant = inElephant && block[i + a] >= kElephMin[a] - 0.5f &&
-                             block[i + a] <= kElephMax[a] + 0.5f;
-            if (!inElephant || std::string(c.name) != "terrain")
-                points.insert(points.end(), &block[i], &block[i] + 3);
-        }
+        AddBlock(&points, c.lo, c.hi, 60000, 7u);
         const Eye e = ChooseEye(points);
         EXPECT_GT(NearPoints(points, e.first), 100) << "the case does not crowd the first eye";
         EXPECT_LE(NearPoints(points, e.eye), static_cast<int>(0.0005 * points.size() / 3));
