@@ -27,6 +27,8 @@ void UploadHouseRuns(const std::vector<HouseGridRange>& runs, HouseRunBuffers* b
                        HHGrid.indices.begin() + runs[r].first + runs[r].count);
     }
     buffers->splatsBuilt = false;
+    // No runs (the view camera's tests draw the whole house): nothing to send.
+    if (indices.empty() && buffers->elements == 0) return;
     if (buffers->elements == 0) glGenBuffers(1, &buffers->elements);
     // An element buffer is filled through the element target (WebGL never lets a buffer change
     // targets), with HHVao bound, which owns that binding; HHVao is left with none, so these

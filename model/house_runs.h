@@ -25,7 +25,8 @@ struct HouseRunBuffers {
 
 // Uploads the indices of runs of HHGrid (HouseGridRanges) into buffers->elements, through the
 // element target with HHVao bound (HHVao is left with none and no vertex array bound), and
-// fills counts and offsets; the splats are built again on their next need.
+// fills counts and offsets (no GL work at all for no runs into buffers never used); the
+// splats are built again on their next need.
 void UploadHouseRuns(const std::vector<HouseGridRange>& runs, HouseRunBuffers* buffers);
 
 // buffers->splats for the uploaded runs when they are not built yet: each point's position
