@@ -14,7 +14,9 @@
 std::vector<float> HHPositions;
 std::vector<uint8_t> HHColors;
 std::vector<float> HHSplatRadii;
-std::vector<float> HHGridRadii;
+// A rewrite's positions and radii in the grid's order (UploadHHGrid); empty for the house's own.
+static std::vector<float> HHGridPoints;
+static std::vector<float> HHGridRadii;
 
 // Whether the vertex rows carry the "SplatRad" the importer writes: a property named
 // "radius". The reader also files "density" under the radius entity, and a target takes the
@@ -136,7 +138,9 @@ bool LoadHH() {
     return true;
 }
 
-// Puts every per-point array of the house in HHLod's order.
+// Puts every per-point array of the house in HHLod's order. A copy gathered from the order
+// is several times faster than following the permutation's cycles in place (whose every step
+// is a cache miss); its transient copy stays below the peak that the upload reaches later.
 template <typename T>
 static void Reorder(std::vector<T>& values, size_t perPoint, const std::vector<uint32_t>& order) {
     if (values.size() != perPoint * order.size()) return;
@@ -228,18 +232,9 @@ void UploadHHLod() {
 
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count) {
     BuildHouseGrid(positions, radii, count, &HHGrid);
-    if (HHGridElementBuffer == 0) glGenBuffers(1, &HHGridElementBuffer);
-    // An element buffer is filled through the element target (WebGL never lets a buffer change
-    // targets), with HHVao bound, which owns that binding; HHVao is left with none, so the
-    // grid's is bound only while the near draws use it.
-    glBindVertexArray(HHVao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4 * HHGrid.indices.size()),
-                 HHGrid.indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
-    // The house's own radii stay in HHSplatRadii, which the splats then read through the grid's
-    // indices; other radii (a rewrite's) are kept here in the grid's order.
+    // The house's own positions and radii stay in HHPositions and HHSplatRadii, which the
+    // grid's readers reach through its indices; others (a rewrite's) are kept here in the
+    // grid's order.
     HHGridRadii.clear();
     if (&radii != &HHSplatRadii) {
         HHGridRadii.resize(HHGrid.indices.size());
@@ -247,32 +242,23 @@ void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>&
             HHGridRadii[i] = radii[HHGrid.indices[i]];
     }
     HHGridRadii.shrink_to_fit();
-    // The splats follow on first need (EnsureHHGridSplats): most views never draw a ball as a
-    // quad, and the buffer would hold every position once more.
-    glDeleteBuffers(1, &HHGridSplatBuffer);
-    HHGridSplatBuffer = 0;
+    HHGridPoints.clear();
+    if (&positions != &HHPositions) {
+        HHGridPoints.resize(3 * HHGrid.indices.size());
+        for (size_t i = 0; i < HHGrid.indices.size(); ++i)
+            for (int a = 0; a < 3; ++a)
+                HHGridPoints[3 * i + a] = positions[3 * size_t(HHGrid.indices[i]) + a];
+    }
+    HHGridPoints.shrink_to_fit();
 }
 
-void EnsureHHGridSplats() {
-    if (HHGridSplatBuffer != 0) return;
-    glGenBuffers(1, &HHGridSplatBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
-    const size_t n = HHGrid.indices.size();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(16 * n), nullptr, GL_STATIC_DRAW);
-    // Filled a block at a time, so that a big house needs no second host copy of its splats.
-    constexpr size_t kBlock = size_t(1) << 16;
-    std::vector<float> splats(4 * std::min(n, kBlock));
-    for (size_t first = 0; first < n; first += kBlock) {
-        const size_t count = std::min(kBlock, n - first);
-        for (size_t i = 0; i < count; ++i) {
-            for (int k = 0; k < 3; ++k) splats[4 * i + k] = HHGrid.points[3 * (first + i) + k];
-            splats[4 * i + 3] = HHGridRadii.empty() ? HHSplatRadii[HHGrid.indices[first + i]]
-                                                    : HHGridRadii[first + i];
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(16 * first),
-                        static_cast<GLsizeiptr>(16 * count), splats.data());
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+const float* HHGridPoint(size_t place) {
+    return HHGridPoints.empty() ? &HHPositions[3 * size_t(HHGrid.indices[place])]
+                                : &HHGridPoints[3 * place];
+}
+
+float HHGridRadius(size_t place) {
+    return HHGridRadii.empty() ? HHSplatRadii[HHGrid.indices[place]] : HHGridRadii[place];
 }
 
 void ReleaseHHHostArrays() {

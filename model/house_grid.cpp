@@ -68,22 +68,17 @@ void BuildHouseGrid(const std::vector<float>& positions, const std::vector<float
     for (int a = 0; a < 3; ++a) extent[a] = grid->extentMax[a] - grid->origin[a];
     grid->cellSize = ChooseCellSize(extent, maxRadius, HouseGridCellCap(pointCount), grid->dims);
 
-    // Counting sort by cell: stable, so each cell keeps its points in file order.
+    // Counting sort by cell: stable, so each cell keeps its points in file order. A point's
+    // cell is found again in the second pass rather than kept: 4 bytes a point less at the
+    // load's peak, for a few operations a point.
     const size_t cells = static_cast<size_t>(grid->dims[0]) * grid->dims[1] * grid->dims[2];
-    std::vector<uint32_t> cellOfPoint(n);
     grid->cellStart.assign(cells + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        cellOfPoint[i] = static_cast<uint32_t>(CellOf(*grid, &positions[3 * i]));
-        ++grid->cellStart[cellOfPoint[i] + 1];
-    }
+    for (size_t i = 0; i < n; ++i) ++grid->cellStart[CellOf(*grid, &positions[3 * i]) + 1];
     for (size_t c = 0; c < cells; ++c) grid->cellStart[c + 1] += grid->cellStart[c];
     std::vector<uint32_t> next(grid->cellStart.begin(), grid->cellStart.end() - 1);
     grid->indices.resize(n);
-    for (size_t i = 0; i < n; ++i) grid->indices[next[cellOfPoint[i]]++] = static_cast<uint32_t>(i);
-    grid->points.resize(3 * n);
-    for (size_t k = 0; k < n; ++k) {
-        for (int a = 0; a < 3; ++a) grid->points[3 * k + a] = positions[3 * grid->indices[k] + a];
-    }
+    for (size_t i = 0; i < n; ++i)
+        grid->indices[next[CellOf(*grid, &positions[3 * i])]++] = static_cast<uint32_t>(i);
 }
 
 int HouseGridRanges(const HouseGrid& grid, const float boxMin[3], const float boxMax[3],

@@ -1,7 +1,8 @@
 // The house's points ordered by the cells of a uniform grid, so that a pass that needs only
 // the points near a box (the elephant's, grown by what can still touch it) draws those cells'
 // points instead of the whole cloud. The vertex streams keep their file order; only an index
-// array is sorted.
+// array is sorted, and the positions stay with whoever gave them (a grid holds none of its own:
+// a big house would hold every position twice).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,6 @@ struct HouseGrid {
     // (cell count + 1 entries).
     std::vector<uint32_t> cellStart;
     std::vector<uint32_t> indices;  // every point index once, by cell, file order within a cell
-    // The points' positions in the order of indices (x, y, z each): a run of indices is a run
-    // here too, so what a pass will draw can be measured without the streams.
-    std::vector<float> points;
     // Which build this is: every BuildHouseGrid gives a new number, so that whatever keeps
     // figures of a grid knows when they are stale.
     uint64_t build = 0;

@@ -13,8 +13,6 @@ int HHPointCount = 0;
 unsigned HHUploadCount = 0;
 float HHMaxSplatRadius = 0.0f;
 HouseGrid HHGrid;
-GLuint HHGridElementBuffer = 0;
-GLuint HHGridSplatBuffer = 0;
 HouseLod HHLod;
 GLuint HHLodRankBuffer = 0;
 int HousePointBudget = LAYERCD_HOUSE_POINT_BUDGET;

@@ -1,8 +1,7 @@
 // Model state: the GPU buffers, counts and bounds of the two models, the house's grid, and
 // where their files lie. Written only by this folder's loaders during start-up
 // (CreateElephBuffers, PrepareHH, UploadHH), except ModelDataDir, which the program's
-// start-up sets before they run, and HHGridSplatBuffer, which EnsureHHGridSplats builds on a
-// draw's first need; every later reader treats them as constant.
+// start-up sets before they run; every later reader treats them as constant.
 #pragma once
 
 #include <GL/glew.h>
@@ -34,23 +33,17 @@ extern float StepSize;  // movement step of keys and animation: a 400th of the h
 extern GLuint HHVao;
 // The house's streams, all that a point carries: position (3 floats), colour (4 bytes: r, g, b
 // unnormalised, the shader scales them; the fourth unused) and "SplatRad" (1 float), 20 bytes.
-// HHVao has no element buffer of its own (0): the near draws bind HHGridElementBuffer.
+// HHVao has no element buffer of its own (0): the near draws bind their runs' (house_runs.h).
 extern GLuint HHBuffers[3];
 constexpr int HHPositionStream = 0, HHColorStream = 1, HHRadiusStream = 2;  // in HHBuffers
 extern int HHPointCount;
 // Counts every UploadHH, so that whatever keeps pictures of the house knows when they are stale.
 extern unsigned HHUploadCount;
 extern float HHMaxSplatRadius;  // largest "SplatRad" of the house (world units): PrepareHH
-// The house's points by grid cell (BuildHouseGrid of HHPositions and HHSplatRadii) and its
-// sorted indices as an element buffer of their own (GL_UNSIGNED_INT): both written only by
-// UploadHH, together with the streams, so that they always describe the uploaded points.
+// The house's points by grid cell (BuildHouseGrid of HHPositions and HHSplatRadii): written
+// only by UploadHHGrid, with the streams, so that it always describes the uploaded points.
+// Only the host holds its indices: a draw uploads those of the cells it draws (house_runs.h).
 extern HouseGrid HHGrid;
-extern GLuint HHGridElementBuffer;
-// The house's splats in the grid's order, position and "SplatRad" per point (4 floats), for
-// drawing a run of cells as instanced quads, whose per-splat streams cannot go through the
-// element buffer: 0 until a draw needs it (EnsureHHGridSplats builds it then, once per grid;
-// UploadHHGrid drops it), since it holds every position once more.
-extern GLuint HHGridSplatBuffer;
 // The display's level of detail, for a house of more points than HousePointBudget: HHLod of
 // HHPositions, whose order the house's streams take (PrepareHH), and its ranks as a stream
 // (the "LodRank" attribute, UploadHH). A house within the budget gets none (no nodes, buffer

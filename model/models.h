@@ -2,6 +2,7 @@
 // uploaded into GPU buffers at start-up. The host arrays stay for whoever needs them after.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,17 +93,20 @@ bool LoadHH();
 // LoadHH, the generated streams, the y/z exchange, HHLod for a house over the budget (the
 // streams put in its order), bounds, centre and StepSize.
 void PrepareHH();
-// HHVao, HHBuffers, HHLodRankBuffer, HHGrid and HHGridElementBuffer; leaves no vertex array,
+// HHVao, HHBuffers, HHLodRankBuffer and HHGrid; leaves no vertex array,
 // array buffer or program current.
 void UploadHH();
-// HHGrid, HHGridElementBuffer and HHGridRadii of the first `count` points now in the house's
-// position stream (x, y, z each) with their radii, dropping HHGridSplatBuffer until
-// EnsureHHGridSplats builds it anew: UploadHH ends with it (HHVao must exist), and whatever
-// rewrites the streams in place must call it too, or the near draws would show the old points.
+// HHGrid of the first `count` points now in the house's position stream (x, y, z each) with
+// their radii: only indices when they are HHPositions and HHSplatRadii themselves, else with
+// copies of them in the grid's order. UploadHH ends with it, and whatever rewrites the streams
+// in place must call it too (and draw near runs uploaded after it), or the near draws would
+// show the old points.
 void UploadHHGrid(const std::vector<float>& positions, const std::vector<float>& radii, int count);
-// HHGridSplatBuffer from HHGrid.points and the grid's radii, when it is not there yet: called by
-// the draws that need it (balls too big for a point) before they bind it.
-void EnsureHHGridSplats();
+// The position (3 floats) and radius of the point at place `place` of HHGrid.indices, as the
+// grid was given them: HHPositions' and HHSplatRadii's for the house's own grid, else the
+// copies of a rewrite's.
+const float* HHGridPoint(size_t place);
+float HHGridRadius(size_t place);
 // HHLodRankBuffer of HHLod (none without nodes): UploadHH ends with it. The host keeps the
 // nodes only.
 void UploadHHLod();

@@ -144,20 +144,22 @@ static void DrawSplatArray(int count, float largestSide) {
     SetUniformInt("SplatQuads", 0);
 }
 
-// The house's runs of HHGridElementBuffer (byte offsets), with its streams bound. The quads
-// cannot take their splats through the element buffer, and ES has no base instance, so each
-// run points the per-splat streams at its first splat of HHGridSplatBuffer (the same points in
-// the grid's order); the streams no ball program reads are constants meanwhile.
-static void DrawHouseRuns(const GLsizei* counts, const void* const* offsets, GLsizei runs,
-                          float largestSide) {
+// The uploaded runs of the house, with its streams bound. The quads cannot take their splats
+// through the element buffer, and ES has no base instance, so each run points the per-splat
+// streams at its first splat of the runs' splats (the same points in the same order); the
+// streams no ball program reads are constants meanwhile.
+static void DrawHouseRuns(HouseRunBuffers* buffers, float largestSide) {
+    const GLsizei runs = static_cast<GLsizei>(buffers->counts.size());
+    const GLsizei* counts = buffers->counts.data();
+    const void* const* offsets = buffers->offsets.data();
     BeginPointSplats();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->elements);
     DrawElementRuns(GL_POINTS, counts, offsets, runs);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     if (!QuadsNeeded(largestSide)) return;
     SetUniformInt("SplatQuads", 1);
-    EnsureHHGridSplats();
-    glBindBuffer(GL_ARRAY_BUFFER, HHGridSplatBuffer);
+    EnsureHouseRunSplats(buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers->splats);
     glDisableVertexAttribArray(AttribColor);
     SetStreamDivisors(1);
     constexpr GLsizei stride = 4 * sizeof(float);
@@ -302,22 +304,18 @@ void DrawObject(int obj) {
 }
 
 int DrawHHNear(const float boxMin[3], const float boxMax[3]) {
-    // Kept between calls: the collision passes draw near points several times per test.
+    // Kept between calls: the collision passes draw near points several times per test. Runs
+    // of their own, so that NearHouseOfTest's stay as the test uploaded them.
     static std::vector<HouseGridRange> ranges;
-    static std::vector<GLsizei> counts;
-    static std::vector<const void*> offsets;
+    static HouseRunBuffers buffers;
     const int total = HouseGridRanges(HHGrid, boxMin, boxMax, &ranges);
     if (total == 0) return 0;
-    counts.resize(ranges.size());
-    offsets.resize(ranges.size());
-    for (size_t r = 0; r < ranges.size(); ++r) {
-        counts[r] = static_cast<GLsizei>(ranges[r].count);
-        offsets[r] = reinterpret_cast<const void*>(sizeof(uint32_t) * ranges[r].first);
-    }
+    UploadHouseRuns(ranges, &buffers);
     BindModel(HHObject);
     BeginPointSplats();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
-    DrawElementRuns(GL_POINTS, counts.data(), offsets.data(), static_cast<GLsizei>(ranges.size()));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.elements);
+    DrawElementRuns(GL_POINTS, buffers.counts.data(), buffers.offsets.data(),
+                    static_cast<GLsizei>(buffers.counts.size()));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return total;
 }
@@ -334,10 +332,10 @@ void BindCollisionModel(int obj) {
 
 void DrawCollisionHousePoints() {
     BindCollisionModel(HHObject);
-    const NearHouse& near = NearHouseOfTest;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, HHGridElementBuffer);
-    DrawElementRuns(GL_POINTS, near.counts.data(), near.offsets.data(),
-                    static_cast<GLsizei>(near.counts.size()));
+    const HouseRunBuffers& runs = NearHouseOfTest.runs;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, runs.elements);
+    DrawElementRuns(GL_POINTS, runs.counts.data(), runs.offsets.data(),
+                    static_cast<GLsizei>(runs.counts.size()));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -347,7 +345,7 @@ void DrawCollisionObject(int obj) {
         return;
     }
     BindCollisionModel(obj);
-    const NearHouse& near = NearHouseOfTest;
+    NearHouse& near = NearHouseOfTest;
     if (obj == ElephObject) {
         const bool fitted = CollisionCameraFitted;
         const float bound =
@@ -359,7 +357,6 @@ void DrawCollisionObject(int obj) {
     } else if (!CollisionCameraFitted) {
         DrawSplatArray(ModelPointCount(obj), near.largestSide);
     } else {
-        DrawHouseRuns(near.counts.data(), near.offsets.data(),
-                      static_cast<GLsizei>(near.counts.size()), near.largestSide);
+        DrawHouseRuns(&near.runs, near.largestSide);
     }
 }

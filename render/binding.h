@@ -40,9 +40,9 @@ void DrawObject(int obj);
 
 // The house points of the HHGrid cells that meet the world box [boxMin, boxMax] (as
 // HouseGridRanges), for ActiveProgram: BindModel(HHObject), then DrawElementRuns of GL_POINTS
-// over HHGridElementBuffer, points only (what the near draws cost, for tests and benchmarks).
-// Returns the number of points drawn; a box that meets no cell draws nothing and returns 0.
-// HHVao is left without an element buffer.
+// over the runs' indices (uploaded for this draw), points only (what the near draws cost, for tests
+// and benchmarks). Returns the number of points drawn; a box that meets no cell draws nothing and
+// returns 0. HHVao is left without an element buffer.
 int DrawHHNear(const float boxMin[3], const float boxMax[3]);
 
 // The share of "SplatRad" that the house's collision balls have (sent as "ball_scale"): under

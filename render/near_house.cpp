@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "model/model_state.h"
+#include "model/models.h"
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/render_state.h"
@@ -40,7 +41,7 @@ static Projected ProjectPoints(const std::vector<HouseGridRange>& runs, const gl
     const float radius = HouseBallRadius();
     for (const HouseGridRange& run : runs) {
         for (uint32_t i = run.first; i < run.first + run.count; ++i) {
-            const float* p = &HHGrid.points[3 * static_cast<size_t>(i)];
+            const float* p = HHGridPoint(i);
             const glm::vec4 eye = view * glm::vec4(p[0], p[1], p[2], 1.0f);
             if (eyeBoxMin != nullptr && eye.x >= eyeBoxMin[0] && eye.x <= eyeBoxMax[0] &&
                 eye.y >= eyeBoxMin[1] && eye.y <= eyeBoxMax[1] && eye.z >= eyeBoxMin[2] &&
@@ -117,24 +118,21 @@ static void CountWholeHouse(NearHouse* near) {
 
 void SelectNearHouse() {
     NearHouse& near = NearHouseOfTest;
-    near.counts.clear();
-    near.offsets.clear();
     near.points = 0;
     near.pointsInView = 0;
     near.pointsThatCanTouch = 0;
     near.pointsSurelyInView = 0;
     near.largestSide = 0.0f;
+    static std::vector<HouseGridRange> ranges;
+    ranges.clear();
     if (!CollisionCameraFitted) {
+        UploadHouseRuns(ranges, &near.runs);
         near.points = HHPointCount;
         CountWholeHouse(&near);
         return;
     }
-    static std::vector<HouseGridRange> ranges;
     near.points = HouseGridRanges(HHGrid, CollisionHouseBoxMin, CollisionHouseBoxMax, &ranges);
-    for (const HouseGridRange& run : ranges) {
-        near.counts.push_back(static_cast<GLsizei>(run.count));
-        near.offsets.push_back(reinterpret_cast<const void*>(sizeof(uint32_t) * run.first));
-    }
+    UploadHouseRuns(ranges, &near.runs);
     const Projected projected = ProjectPoints(
         ranges, MatrixFromArray(CollisionViewMatrix), MatrixFromArray(CollisionProjectionMatrix),
         CollisionLayerWidth, CollisionLayerHeight, CollisionEyeBoxMin, CollisionEyeBoxMax);

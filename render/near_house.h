@@ -7,10 +7,12 @@
 
 #include <vector>
 
+#include "model/house_runs.h"
+
 struct NearHouse {
-    // Runs of HHGridElementBuffer, as glMultiDrawElements takes them.
-    std::vector<GLsizei> counts;
-    std::vector<const void*> offsets;
+    // The runs of HHGrid drawn, uploaded (none with the view camera, which draws the whole
+    // house).
+    HouseRunBuffers runs;
     int points = 0;  // house points in the runs
     // Points whose centre lies in the collision frustum (grown by a pixel).
     int pointsInView = 0;
@@ -28,7 +30,8 @@ struct NearHouse {
     float largestSide = 0.0f;
 };
 
-// Written only by SelectNearHouse (through PlaceCollisionCamera, once per test).
+// Written only by SelectNearHouse (through PlaceCollisionCamera, once per test), but for its
+// runs' splats, which the draws that need them build on first need (EnsureHouseRunSplats).
 extern NearHouse NearHouseOfTest;
 
 // NearHouseOfTest for the fitted camera's current view and house box (the grid cells that

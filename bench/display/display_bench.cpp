@@ -23,6 +23,7 @@
 #include "render/binding.h"
 #include "render/camera.h"
 #include "render/display.h"
+#include "render/near_house.h"
 #include "render/pass.h"
 #include "render/programs.h"
 #include "render/render_state.h"
@@ -143,7 +144,7 @@ void BM_NearHouseDraw(benchmark::State& state) {
     state.counters["box_z"] = hi[2] - lo[2];
     state.counters["cell"] = HHGrid.cellSize;
     state.counters["cells"] = static_cast<double>(HHGrid.cellStart.size() - 1);
-    // Host cell starts and indices; the element buffer holds the indices once more.
+    // Host cell starts and indices; the GPU holds only the drawn runs' indices.
     state.counters["grid_bytes"] =
         4.0 * static_cast<double>(HHGrid.cellStart.size() + HHGrid.indices.size());
 }
@@ -302,14 +303,15 @@ GLint64 BufferBytes(GLuint buffer) {
 }
 
 // What the house holds on the GPU per point, as the buffers report it: its streams, and with
-// them the near draws' grid (indices and splats in the grid's order) and the level of detail's
-// ranks.
+// them the level of detail's ranks and the near draws' runs of the last collision test (their
+// indices and, when a draw needed them, their splats).
 void PrintHouseGpuBytes() {
     if (HHPointCount <= 0) return;
     GLint64 streams = 0;
     for (GLuint buffer : HHBuffers) streams += BufferBytes(buffer);
-    const GLint64 all = streams + BufferBytes(HHGridElementBuffer) +
-                        BufferBytes(HHGridSplatBuffer) + BufferBytes(HHLodRankBuffer);
+    const HouseRunBuffers& near = NearHouseOfTest.runs;
+    const GLint64 all = streams + BufferBytes(HHLodRankBuffer) + BufferBytes(near.elements) +
+                        BufferBytes(near.splats);
     std::printf("house GPU bytes per point: %.1f\n", static_cast<double>(streams) / HHPointCount);
     std::printf("house GPU bytes per point, grid and level of detail included: %.1f\n",
                 static_cast<double>(all) / HHPointCount);

@@ -22,6 +22,7 @@
 #include "import/mesh_build.h"
 #include "import/set_write.h"
 #include "import_fixtures.h"
+#include "model/house_runs.h"
 #include "model/model_state.h"
 #include "model/models.h"
 #include "reference/reference.h"
@@ -226,8 +227,10 @@ TEST_P(ImportSets, LoadStandFreeAndLieWhereTheReportSays) {
     EXPECT_NE(*std::min_element(HHSplatRadii.begin(), HHSplatRadii.end()),
               *std::max_element(HHSplatRadii.begin(), HHSplatRadii.end()));
     EXPECT_EQ(ReadBuffer(HHBuffers[HHRadiusStream]), HHSplatRadii);
-    EnsureHHGridSplats();
-    const std::vector<float> balls = ReadBuffer(HHGridSplatBuffer);
+    HouseRunBuffers all;
+    UploadHouseRuns({{0, static_cast<uint32_t>(HHGrid.indices.size())}}, &all);
+    EnsureHouseRunSplats(&all);
+    const std::vector<float> balls = ReadBuffer(all.splats);
     ASSERT_EQ(balls.size(), 4 * HHGrid.indices.size());
     for (size_t i = 0; i < HHGrid.indices.size(); i += 13)
         ASSERT_EQ(balls[4 * i + 3], HHSplatRadii[HHGrid.indices[i]]) << i;

@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "cd/cd_state.h"
+#include "model/house_runs.h"
 #include "model/model_files.h"
 #include "model/model_state.h"
 #include "model/models.h"
@@ -207,30 +208,98 @@ TEST_F(ModelDir, HouseExchangesYZKeepsColourBytesAndDerivesTheStep) {
     EXPECT_EQ(bytes, host) << "the GPU copy stays";
 }
 
-// The grid's splats (every position once more, for balls drawn as quads) are built only when a
-// draw asks for them, from the grid's points and the radii the grid was given.
-TEST_F(ModelDir, GridSplatsComeOnFirstNeedWithTheGridsRadii) {
-    Write(HHModelPath, HousePly("", "0 0 0\n4 0 0\n0 4 0\n0 0 4\n", 4));
+// A draw's runs of the grid go to the GPU as their points' indices in run order, and on first
+// need their splats (position and radius) in the same order, run r's from offsets[r] / 4:
+// from the house's own arrays, and after a rewrite with positions and radii of its own, from
+// those.
+TEST_F(ModelDir, RunsUploadTheirIndicesAndOnNeedTheirSplats) {
+    Write(HHModelPath, HousePly("", "0 0 0\n4 0 0\n0 4 0\n0 0 4\n4 4 4\n", 5));
     PrepareHH();
     UploadHH();
-    EXPECT_EQ(HHGridSplatBuffer, 0u) << "no splat copy before a draw needs it";
-    const auto expected = [](const std::vector<float>& radiiInFileOrder) {
+    ASSERT_EQ(HHGrid.indices.size(), 5u);
+    // Two runs with a gap: places 3 .. 4, then 0 .. 1.
+    const std::vector<HouseGridRange> runs = {{3, 2}, {0, 2}};
+    const std::vector<uint32_t> places = {3, 4, 0, 1};
+    HouseRunBuffers buffers;
+    UploadHouseRuns(runs, &buffers);
+    EXPECT_EQ(buffers.counts, (std::vector<GLsizei>{2, 2}));
+    ASSERT_EQ(buffers.offsets.size(), 2u);
+    EXPECT_EQ(reinterpret_cast<size_t>(buffers.offsets[1]), 2 * sizeof(uint32_t));
+    glBindVertexArray(HHVao);
+    const std::vector<float> words = ReadBuffer(buffers.elements, GL_ELEMENT_ARRAY_BUFFER);
+    glBindVertexArray(0);
+    std::vector<uint32_t> indices(words.size());
+    std::memcpy(indices.data(), words.data(), 4 * words.size());
+    std::vector<uint32_t> expectedIndices;
+    for (uint32_t place : places) expectedIndices.push_back(HHGrid.indices[place]);
+    EXPECT_EQ(indices, expectedIndices);
+    EXPECT_EQ(buffers.splats, 0u) << "no splats before a draw needs them";
+
+    const auto expected = [&](const std::vector<float>& points, const std::vector<float>& radii) {
         std::vector<float> splats;
-        for (size_t i = 0; i < HHGrid.indices.size(); ++i) {
-            for (int k = 0; k < 3; ++k) splats.push_back(HHGrid.points[3 * i + k]);
-            splats.push_back(radiiInFileOrder[HHGrid.indices[i]]);
+        for (uint32_t place : places) {
+            const uint32_t i = HHGrid.indices[place];
+            for (int k = 0; k < 3; ++k) splats.push_back(points[3 * i + k]);
+            splats.push_back(radii[i]);
         }
         return splats;
     };
-    EnsureHHGridSplats();
-    ASSERT_NE(HHGridSplatBuffer, 0u);
-    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(HHSplatRadii));
-    // A rewrite with radii of its own drops the old splats; the new ones carry those radii.
-    const std::vector<float> radii = {0.5f, 0.25f, 0.125f, 1.0f};
-    UploadHHGrid(HHPositions, radii, HHPointCount);
-    EXPECT_EQ(HHGridSplatBuffer, 0u);
-    EnsureHHGridSplats();
-    EXPECT_EQ(ReadBuffer(HHGridSplatBuffer), expected(radii));
+    EnsureHouseRunSplats(&buffers);
+    ASSERT_NE(buffers.splats, 0u);
+    EXPECT_EQ(ReadBuffer(buffers.splats), expected(HHPositions, HHSplatRadii));
+
+    // A rewrite: the grid of other positions and radii, the runs uploaded again.
+    std::vector<float> moved = HHPositions;
+    for (float& v : moved) v += 0.5f;
+    const std::vector<float> radii = {0.5f, 0.25f, 0.125f, 1.0f, 2.0f};
+    UploadHHGrid(moved, radii, HHPointCount);
+    UploadHouseRuns(runs, &buffers);
+    EnsureHouseRunSplats(&buffers);
+    EXPECT_EQ(ReadBuffer(buffers.splats), expected(moved, radii));
+    for (uint32_t place : places) {
+        const uint32_t i = HHGrid.indices[place];
+        EXPECT_EQ(HHGridPoint(place)[2], moved[3 * i + 2]) << "the near draws' measure too";
+    }
+}
+
+// Every byte the GL holds in buffers, over the names it has given out (names are small
+// integers, given in order).
+int64_t BufferBytesHeld() {
+    int64_t bytes = 0;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (!glIsBuffer(name)) continue;
+        glBindBuffer(GL_COPY_READ_BUFFER, name);
+        GLint64 size = 0;
+        glGetBufferParameteri64v(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+        bytes += size;
+    }
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return bytes;
+}
+
+// A house's GPU memory grows by what a point carries, 20 bytes, and nothing more per point: no
+// index or copy of every point for the near draws (on drivers that keep buffers in host
+// memory, each such byte is one more of the process's per point).
+TEST_F(ModelDir, HouseGpuBuffersHoldTwentyBytesAPoint) {
+    const auto house = [](int n) {
+        std::string rows;
+        for (int i = 0; i < n; ++i)
+            rows += std::to_string(i % 50) + " " + std::to_string(i / 50) + " 0\n";
+        return HousePly("", rows, n);
+    };
+    // Every buffer the GL holds with the house of n points uploaded (the streams of the one
+    // before deleted): what differs between two houses is what their points cost.
+    const auto held = [&](int n) {
+        Write(HHModelPath, house(n));
+        PrepareHH();
+        UploadHH();
+        const int64_t bytes = BufferBytesHeld();
+        glDeleteVertexArrays(1, &HHVao);
+        glDeleteBuffers(3, HHBuffers);
+        return bytes;
+    };
+    const int64_t small = held(5000), large = held(10000);
+    EXPECT_EQ(large - small, 20 * 5000) << small << " then " << large;
 }
 
 // The colour stream holds bytes: whatever a file stores is rounded and held to 0 .. 255 (what
