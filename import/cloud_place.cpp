@@ -59,9 +59,10 @@ struct AreaSums {
 // margin, empty of points above the floor, with floor under most of it (when the cloud has a
 // floor) and inside the start view. With `beside`, the elephant may also stand wholly or partly
 // outside the cloud's box: a scanned object (a shrub, a parcel) is dense wherever the elephant
-// would stand in it, and the start is then beside it. False when there is no such move.
+// would stand in it, and the start is then beside it; with `object` (a cloud without a floor)
+// not wholly inside its box. False when there is no such move.
 bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, const glm::vec3& boxMax,
-                  bool needFloor, bool beside, const StartSpace& e, glm::dvec2* move) {
+                  bool needFloor, bool beside, bool object, const StartSpace& e, glm::dvec2* move) {
     const float x0 = e.boxMin.x - kMargin, x1 = e.boxMax.x + kMargin;
     const float z0 = e.boxMin.z - kMargin, z1 = e.boxMax.z + kMargin;
     const float bandLow = e.boxMin.y - kSoleGap, bandHigh = e.boxMax.y + kMargin;
@@ -111,9 +112,10 @@ bool FindFreeMove(const std::vector<float>& world, const glm::vec3& boxMin, cons
             const double distance = m.x * m.x + (m.y > 0 ? 4.0 : 1.0) * m.y * m.y;
             if (found && distance >= best) continue;
             if (blockedSums.Sum(i, i + wx, j, j + wz) > 0.0) continue;
-            // Beside the cloud, the elephant reaches out of the cloud's box: wholly inside it,
-            // a spot with no points around is the hollow of a scanned object, which hides it.
-            if (beside && gx + i * cell >= boxMin.x && gx + (i + wx) * cell <= boxMax.x &&
+            // Beside an object (a cloud without a floor), the elephant reaches out of its box:
+            // wholly inside it, a spot with no points around is the hollow of the scanned
+            // object, which hides it. A room's inside is where the elephant belongs.
+            if (beside && object && gx + i * cell >= boxMin.x && gx + (i + wx) * cell <= boxMax.x &&
                 gz + j * cell >= boxMin.z && gz + (j + wz) * cell <= boxMax.z)
                 continue;
             if (needFloor && floorSums.Sum(i, i + wx, j, j + wz) < kSupportShare * wx * wz)
@@ -263,13 +265,13 @@ bool PlaceCloud(const ImportedCloud& cloud, const CloudOptions& options, const S
         boxMin = glm::min(boxMin, p);
         boxMax = glm::max(boxMax, p);
     }
-    placement.startFree = FindFreeMove(world, boxMin, boxMax, placement.floorFound, false, elephant,
-                                       &placement.moved);
+    placement.startFree = FindFreeMove(world, boxMin, boxMax, placement.floorFound, false, false,
+                                       elephant, &placement.moved);
     // Nowhere free on the floor inside the cloud: free beside it rather than in contact. A floor
     // the user gave is kept, and the warning says that the start is not free on it.
     if (!placement.startFree && !options.floorGiven)
-        placement.startBeside = placement.startFree =
-            FindFreeMove(world, boxMin, boxMax, false, true, elephant, &placement.moved);
+        placement.startBeside = placement.startFree = FindFreeMove(
+            world, boxMin, boxMax, false, true, !placement.floorFound, elephant, &placement.moved);
     const glm::vec3 shift(static_cast<float>(placement.moved.x), 0.0f,
                           static_cast<float>(placement.moved.y));
     placement.translation += glm::dvec3(shift);

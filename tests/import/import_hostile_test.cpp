@@ -488,7 +488,7 @@ TEST_F(ImportHostile, EveryCaseIsRefusedOrImportedWithWhatWasLeftOut) {
         EXPECT_NEAR(house[1] - house[0], kWorldMaxX - kWorldMinX, 1e-3);
         EXPECT_NEAR(house[2], kWorldFloorY, 1e-3);
         EXPECT_LE(house[3], kWorldTopY + 1e-3);
-        EXPECT_GE(house[4], kWorldMinZ - 1e-3);
+        EXPECT_GE(house[4], kWorldMinZ - 1e-3) << run.out;
         EXPECT_LE(house[5], kWorldMaxZ + 1e-3);
     }
 }

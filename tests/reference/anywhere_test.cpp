@@ -261,8 +261,6 @@ TEST(Anywhere, BadInputIsAnsweredLikeTheScan) {
     EXPECT_EQ(none.clearance, RefFarClearance);
 }
 
-}  // namespace
-
 // One question against a tree of the triangles near the points only: the whole tree's answer,
 // on points about the frame's box (the subset's own path, which never builds the frame's tree),
 // with points in the box too (the whole tree's), and with none near.
@@ -316,3 +314,5 @@ TEST_P(AnywherePose, OneQuestionAnswersAsTheWholeTree) {
         EXPECT_EQ(a.nearestPoint < 0, k.cloud.size() == 3);
     }
 }
+
+}  // namespace
