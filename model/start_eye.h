@@ -3,8 +3,9 @@
 // stands a quarter of that part's depth in front of its centre, a little to the left: inside the
 // default hall, which it shows whole. Of a cloud that is shallow or solid around that place (a
 // shrub, a terrain tile, a scanned object) that eye stands among the points, which then fill the
-// view as discs a hand's width away; the eye then steps back and up, in the elephant's own
-// lengths, to the nearest place from which the elephant is in view and nothing stands close.
+// view as discs a hand's width away, or hide the elephant; the eye then steps back, up or aside,
+// in the elephant's own lengths, to the nearest place from which the elephant is in view and in
+// sight and nothing stands close.
 #pragma once
 
 #include <vector>
@@ -15,7 +16,7 @@ void FramedStartEye(const float boundsMin[3], const float boundsMax[3], const fl
 
 // Whether the box lies well inside the start view from the eye: every corner between 1.5 and 90
 // ahead (the near and far planes are 1 and 100) and within 0.9 of the 90-degree view's half
-// width and height (it is as wide as it is high in a square window, and wider in any other).
+// height, and as far to the side, which a square window shows (a wider one shows more).
 bool BoxInStartView(const float eye[3], const float boxMin[3], const float boxMax[3]);
 
 // The eyes the start view may take, nearest first: the first choice moved back by 0 to 8 elephant
