@@ -72,22 +72,31 @@ std::vector<float> CloudAround(const glm::mat4& model, float scale, bool sphere,
     return points;
 }
 
+// The case's elephant: a sphere or a unit cube, in model space.
+void CaseMesh(const PoseCase& c, std::vector<float>& vertices, std::vector<int32_t>& triangles) {
+    if (c.sphere) {
+        MakeSphere(3, vertices, triangles);
+    } else {
+        MakeCube(0.5f, vertices, triangles);
+    }
+}
+
+// The case's model matrix: translate * rotate * scale.
+glm::mat4 CaseModel(const PoseCase& c) {
+    return glm::scale(glm::rotate(glm::translate(glm::mat4(1), c.translation),
+                                  glm::radians(c.angleDegrees), glm::normalize(c.axis)),
+                      glm::vec3(c.scale));
+}
+
 class AnywherePose : public ::testing::TestWithParam<PoseCase> {};
 
 TEST_P(AnywherePose, GridQueryEqualsTheScanOfEveryPoint) {
     const PoseCase& c = GetParam();
     std::vector<float> vertices;
     std::vector<int32_t> triangles;
-    if (c.sphere) {
-        MakeSphere(3, vertices, triangles);
-    } else {
-        MakeCube(0.5f, vertices, triangles);
-    }
+    CaseMesh(c, vertices, triangles);
     RefScene scene = MakeSingleFrameScene(vertices, triangles);
-    const glm::mat4 m =
-        glm::scale(glm::rotate(glm::translate(glm::mat4(1), c.translation),
-                               glm::radians(c.angleDegrees), glm::normalize(c.axis)),
-                   glm::vec3(c.scale));
+    const glm::mat4 m = CaseModel(c);
     float model[16];
     MatrixToArray(m, model);
     std::vector<float> cloud = CloudAround(m, c.scale, c.sphere, 9);
@@ -154,7 +163,6 @@ INSTANTIATE_TEST_SUITE_P(Reference, AnywherePose, ::testing::ValuesIn(PoseCases)
                              }
                              return name;
                          });
-
 
 // The grid visits points cell by cell, smaller x first; of two points at the same distance
 // the scan keeps the one of lower index, and so must the grid.
@@ -268,15 +276,8 @@ TEST_P(AnywherePose, OneQuestionAnswersAsTheWholeTree) {
     const PoseCase& c = GetParam();
     std::vector<float> vertices;
     std::vector<int32_t> triangles;
-    if (c.sphere) {
-        MakeSphere(3, vertices, triangles);
-    } else {
-        MakeCube(0.5f, vertices, triangles);
-    }
-    const glm::mat4 m =
-        glm::scale(glm::rotate(glm::translate(glm::mat4(1), c.translation),
-                               glm::radians(c.angleDegrees), glm::normalize(c.axis)),
-                   glm::vec3(c.scale));
+    CaseMesh(c, vertices, triangles);
+    const glm::mat4 m = CaseModel(c);
     float model[16];
     MatrixToArray(m, model);
     glm::vec3 lo(INFINITY), hi(-INFINITY);
